@@ -1,0 +1,493 @@
+// Black-box tests for hoje.
+//
+// Each case starts the program as a child process, with the arguments,
+// standard streams, environment and working folder that the case sets,
+// waits for it within a time limit, and checks what it wrote, what it left
+// in its working folder and how it ended.
+//
+// Usage: hoje_tests [gtest options] --platform=posix|windows -- COMMAND...
+//
+// COMMAND is the program under test, optionally preceded by a launcher (an
+// emulator, say). Its words are executed as they are, from the case's own
+// working folder, so the first one must be an absolute path. The platform
+// names the system the program was built for, where the two differ.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Platform { posix, windows };
+
+std::vector<std::string> g_command;
+Platform g_platform = Platform::posix;
+
+const std::string kText = "Hoje e quinta !";
+
+// Long enough for a slow emulator to start; short enough that a program
+// waiting for input fails its case instead of the whole run.
+constexpr auto kTimeLimit = std::chrono::seconds(20);
+
+enum class Input {
+	closed,    // no standard input at all
+	empty,     // /dev/null
+	data,      // a pipe holding data, then end of file
+	open_pipe, // a pipe holding data whose writer stays open
+};
+
+enum class Output {
+	pipe,        // read by the test
+	file,        // a regular file in the working folder
+	closed,      // no standard output at all
+	full,        // /dev/full: every write fails with ENOSPC
+	broken_pipe, // a pipe whose reader is gone
+};
+
+struct Options {
+	std::vector<std::string> args;
+	Input input = Input::empty;
+	Output output = Output::pipe;
+	bool empty_environment = false;
+	bool ignore_sigpipe = false;
+};
+
+struct Result {
+	bool timed_out = false;
+	bool exited = false;
+	int status = -1; // exit status, when exited
+	int signal = 0;  // terminating signal, when killed by one
+	std::string out; // what reached standard output (pipe or file)
+	std::string err;
+	std::vector<std::string> left; // files left in the working folder
+};
+
+std::ostream &operator<<(std::ostream &os, const Result &r)
+{
+	os << "timed out: " << r.timed_out << ", exited: " << r.exited
+	   << ", status: " << r.status << ", signal: " << r.signal
+	   << ", stdout: \"" << r.out << "\", stderr: \"" << r.err
+	   << "\", files left: " << r.left.size();
+	return os;
+}
+
+// A file descriptor closed when it goes out of scope.
+class Fd {
+public:
+	Fd() = default;
+	explicit Fd(int fd) : fd_(fd) {}
+	Fd(Fd &&other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+	Fd &operator=(Fd &&other) noexcept
+	{
+		std::swap(fd_, other.fd_);
+		return *this;
+	}
+	~Fd() { reset(); }
+	int get() const { return fd_; }
+	void reset()
+	{
+		if (fd_ >= 0)
+			::close(fd_);
+		fd_ = -1;
+	}
+
+private:
+	int fd_ = -1;
+};
+
+struct Pipe {
+	Fd read, write;
+};
+
+Pipe make_pipe()
+{
+	int fds[2];
+	if (::pipe2(fds, O_CLOEXEC) != 0)
+		throw std::runtime_error(std::string("pipe2: ") + std::strerror(errno));
+	return {Fd(fds[0]), Fd(fds[1])};
+}
+
+Fd open_file(const std::string &path, int flags)
+{
+	int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+	if (fd < 0)
+		throw std::runtime_error("open " + path + ": " + std::strerror(errno));
+	return Fd(fd);
+}
+
+// A fresh, empty folder, removed with everything in it at the end.
+class TempDir {
+public:
+	TempDir()
+	{
+		std::string base = (fs::temp_directory_path() / "hoje-test-XXXXXX").string();
+		if (::mkdtemp(base.data()) == nullptr)
+			throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+		path_ = base;
+	}
+	TempDir(const TempDir &) = delete;
+	TempDir &operator=(const TempDir &) = delete;
+	~TempDir()
+	{
+		std::error_code ignored;
+		fs::remove_all(path_, ignored);
+	}
+	const fs::path &path() const { return path_; }
+
+private:
+	fs::path path_;
+};
+
+// Fills a pipe with a few bytes, which it holds without a reader.
+void fill(int fd, const std::string &data)
+{
+	if (::write(fd, data.data(), data.size()) != static_cast<ssize_t>(data.size()))
+		throw std::runtime_error(std::string("write: ") + std::strerror(errno));
+}
+
+// Reads the child's output pipes until both reach end of file or the
+// deadline passes. Returns false on the deadline.
+template <class Clock>
+bool drain(int out_fd, std::string &out, int err_fd, std::string &err,
+           typename Clock::time_point deadline)
+{
+	struct pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+	std::string *sinks[2] = {&out, &err};
+	for (;;) {
+		nfds_t open = 0;
+		for (auto &p : fds)
+			open += p.fd >= 0;
+		if (open == 0)
+			return true;
+		auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+		if (left.count() <= 0)
+			return false;
+		int n = ::poll(fds, 2, static_cast<int>(left.count()));
+		if (n < 0 && errno != EINTR)
+			throw std::runtime_error(std::string("poll: ") + std::strerror(errno));
+		for (int i = 0; i < 2 && n > 0; ++i) {
+			if (fds[i].fd < 0 || fds[i].revents == 0)
+				continue;
+			char buf[4096];
+			ssize_t got = ::read(fds[i].fd, buf, sizeof buf);
+			if (got > 0)
+				sinks[i]->append(buf, static_cast<std::size_t>(got));
+			else if (got == 0 || errno != EINTR)
+				fds[i].fd = -1;
+		}
+	}
+}
+
+Result run(const Options &options)
+{
+	using Clock = std::chrono::steady_clock;
+	const auto deadline = Clock::now() + kTimeLimit;
+	TempDir dir;
+	const std::string out_file = (dir.path() / "stdout").string();
+
+	std::vector<std::string> words = g_command;
+	words.insert(words.end(), options.args.begin(), options.args.end());
+	std::vector<char *> argv;
+	for (auto &w : words)
+		argv.push_back(w.data());
+	argv.push_back(nullptr);
+	char *no_environment[] = {nullptr};
+	char **envp = options.empty_environment ? no_environment : environ;
+	std::string dir_name = dir.path().string();
+
+	// What the child gets as its standard streams; -1 leaves one closed.
+	Fd child_in, child_out;
+	Pipe in_pipe, out_pipe;
+	switch (options.input) {
+	case Input::closed:
+		break;
+	case Input::empty:
+		child_in = open_file("/dev/null", O_RDONLY);
+		break;
+	case Input::data:
+	case Input::open_pipe:
+		in_pipe = make_pipe();
+		fill(in_pipe.write.get(), "4\n7\nquinta\n");
+		if (options.input == Input::data)
+			in_pipe.write.reset();
+		child_in = std::move(in_pipe.read);
+		break;
+	}
+	switch (options.output) {
+	case Output::pipe:
+		out_pipe = make_pipe();
+		child_out = std::move(out_pipe.write);
+		break;
+	case Output::file:
+		child_out = open_file(out_file, O_WRONLY | O_CREAT | O_TRUNC);
+		break;
+	case Output::closed:
+		break;
+	case Output::full:
+		child_out = open_file("/dev/full", O_WRONLY);
+		break;
+	case Output::broken_pipe:
+		out_pipe = make_pipe();
+		out_pipe.read.reset();
+		child_out = std::move(out_pipe.write);
+		break;
+	}
+	Pipe err_pipe = make_pipe();
+	const int child_fds[3] = {child_in.get(), child_out.get(), err_pipe.write.get()};
+
+	pid_t pid = ::fork();
+	if (pid < 0)
+		throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+	if (pid == 0) {
+		// Every descriptor made above is close-on-exec and numbered 3 or
+		// higher (main makes sure 0 to 2 are taken), so dup2 cannot clobber
+		// one still to be moved, and only 0 to 2 reach the program.
+		for (int fd = 0; fd < 3; ++fd) {
+			if (child_fds[fd] < 0)
+				::close(fd);
+			else if (::dup2(child_fds[fd], fd) < 0)
+				::_exit(126);
+		}
+		sigset_t all;
+		sigfillset(&all);
+		sigprocmask(SIG_UNBLOCK, &all, nullptr);
+		::signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+		if (::chdir(dir_name.c_str()) != 0)
+			::_exit(126);
+		::execve(argv[0], argv.data(), envp);
+		::_exit(127);
+	}
+
+	child_in.reset();
+	child_out.reset();
+	err_pipe.write.reset();
+
+	Result r;
+	bool drained = drain<Clock>(out_pipe.read.get(), r.out, err_pipe.read.get(), r.err, deadline);
+	int wstatus = 0;
+	pid_t done = 0;
+	while (drained && (done = ::waitpid(pid, &wstatus, WNOHANG)) == 0 && Clock::now() < deadline)
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	if (done != pid) {
+		r.timed_out = true;
+		::kill(pid, SIGKILL);
+		::waitpid(pid, &wstatus, 0);
+	}
+	if (WIFEXITED(wstatus)) {
+		r.exited = true;
+		r.status = WEXITSTATUS(wstatus);
+	} else if (WIFSIGNALED(wstatus)) {
+		r.signal = WTERMSIG(wstatus);
+	}
+
+	if (options.output == Output::file) {
+		std::ifstream in(out_file, std::ios::binary);
+		r.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+	}
+	for (const auto &entry : fs::directory_iterator(dir.path()))
+		if (options.output != Output::file || entry.path() != out_file)
+			r.left.push_back(entry.path().filename().string());
+	return r;
+}
+
+void expect_success(const Result &r)
+{
+	SCOPED_TRACE(::testing::PrintToString(r));
+	EXPECT_FALSE(r.timed_out);
+	EXPECT_EQ(r.out, kText);
+	EXPECT_EQ(r.err, "");
+	EXPECT_TRUE(r.exited);
+	EXPECT_EQ(r.status, 0);
+	EXPECT_TRUE(r.left.empty());
+}
+
+void expect_write_error(const Result &r, const std::string &reason)
+{
+	SCOPED_TRACE(::testing::PrintToString(r));
+	EXPECT_FALSE(r.timed_out);
+	EXPECT_EQ(r.out, "");
+	EXPECT_EQ(r.err, "hoje: write error: " + reason + "\n");
+	EXPECT_TRUE(r.exited);
+	EXPECT_EQ(r.status, 1);
+	EXPECT_TRUE(r.left.empty());
+}
+
+TEST(Hoje, WritesTheTextWithNoLineEnd)
+{
+	expect_success(run({}));
+}
+
+TEST(Hoje, IgnoresAnEmptyEnvironment)
+{
+	Options o;
+	o.empty_environment = true;
+	expect_success(run(o));
+}
+
+TEST(Hoje, WritesExactlyTheTextToAFile)
+{
+	Options o;
+	o.output = Output::file;
+	expect_success(run(o));
+}
+
+struct ArgumentCase {
+	const char *name;
+	std::vector<std::string> args;
+};
+
+class Arguments : public ::testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(Arguments, AreIgnored)
+{
+	Options o;
+	o.args = GetParam().args;
+	expect_success(run(o));
+}
+
+// Arguments stay well within the 32,767 characters of a Windows command line.
+INSTANTIATE_TEST_SUITE_P(
+	Hoje, Arguments,
+	::testing::Values(
+		ArgumentCase{"Options", {"-h", "--help", "--version", "-n", "-", "--", "/?"}},
+		ArgumentCase{"Numbers", {"0", "5", "-1", "4", "2147483648", "0x7"}},
+		ArgumentCase{"FormatDirectives", {"%s%s%s%n", "%i", "%99999999d", "%"}},
+		ArgumentCase{"Empty", {"", ""}},
+		ArgumentCase{"QuotesAndSpaces", {"a b", "\"", "\\\"", "trailing\\", "'x'"}},
+		ArgumentCase{"VeryLong", {std::string(16000, 'x')}},
+		ArgumentCase{"Many", std::vector<std::string>(2000, "7")}),
+	[](const auto &p) { return std::string(p.param.name); });
+
+class StandardInput : public ::testing::TestWithParam<std::pair<const char *, Input>> {};
+
+TEST_P(StandardInput, IsNeverRead)
+{
+	Options o;
+	o.input = GetParam().second;
+	expect_success(run(o));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Hoje, StandardInput,
+	::testing::Values(std::pair{"Closed", Input::closed}, std::pair{"Empty", Input::empty},
+	                  std::pair{"HoldingData", Input::data},
+	                  std::pair{"PipeLeftOpen", Input::open_pipe}),
+	[](const auto &p) { return std::string(p.param.first); });
+
+struct WriteErrorCase {
+	const char *name;
+	Output output;
+	std::string reason;
+};
+
+class WriteError : public ::testing::TestWithParam<WriteErrorCase> {};
+
+TEST_P(WriteError, IsReportedWithStatus1)
+{
+	Options o;
+	o.output = GetParam().output;
+	expect_write_error(run(o), GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Hoje, WriteError,
+	::testing::Values(WriteErrorCase{"StdoutClosed", Output::closed, "Bad file descriptor"},
+	                  WriteErrorCase{"DeviceFull", Output::full, "No space left on device"}),
+	[](const auto &p) { return std::string(p.param.name); });
+
+// With SIGPIPE at its default action a POSIX program ends by the signal, as
+// other tools do; with SIGPIPE ignored, or on Windows, which has no such
+// signal, the broken pipe is a write error like any other.
+TEST(Hoje, BrokenPipeWithDefaultSigpipe)
+{
+	Options o;
+	o.output = Output::broken_pipe;
+	Result r = run(o);
+	if (g_platform == Platform::windows) {
+		expect_write_error(r, "Broken pipe");
+		return;
+	}
+	SCOPED_TRACE(::testing::PrintToString(r));
+	EXPECT_FALSE(r.timed_out);
+	EXPECT_FALSE(r.exited);
+	EXPECT_EQ(r.signal, SIGPIPE);
+	EXPECT_EQ(r.err, "");
+}
+
+TEST(Hoje, BrokenPipeWithSigpipeIgnored)
+{
+	Options o;
+	o.output = Output::broken_pipe;
+	o.ignore_sigpipe = true;
+	expect_write_error(run(o), "Broken pipe");
+}
+
+// Makes sure descriptors 0 to 2 are open, so that every descriptor the
+// cases make is numbered 3 or higher.
+bool reserve_standard_descriptors()
+{
+	for (int fd = 0; fd < 3; ++fd) {
+		if (::fcntl(fd, F_GETFD) >= 0)
+			continue;
+		int null = ::open("/dev/null", O_RDWR);
+		if (null != fd)
+			return false;
+	}
+	return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+	::testing::InitGoogleTest(&argc, argv);
+
+	int i = 1;
+	for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+		if (std::strcmp(argv[i], "--platform=posix") == 0) {
+			g_platform = Platform::posix;
+		} else if (std::strcmp(argv[i], "--platform=windows") == 0) {
+			g_platform = Platform::windows;
+		} else {
+			std::fprintf(stderr, "hoje_tests: unknown option %s\n", argv[i]);
+			return 2;
+		}
+	}
+	for (++i; i < argc; ++i)
+		g_command.emplace_back(argv[i]);
+
+	if (!GTEST_FLAG_GET(list_tests)) {
+		if (g_command.empty() || g_command.front().front() != '/') {
+			std::fprintf(stderr, "usage: hoje_tests [gtest options] "
+			                     "--platform=posix|windows -- /ABSOLUTE/COMMAND...\n");
+			return 2;
+		}
+		if (!reserve_standard_descriptors()) {
+			std::perror("hoje_tests: /dev/null");
+			return 2;
+		}
+	}
+	return RUN_ALL_TESTS();
+}
