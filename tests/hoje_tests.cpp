@@ -328,7 +328,9 @@ void expect_write_error(const Result &r, const std::string &reason)
 	SCOPED_TRACE(::testing::PrintToString(r));
 	EXPECT_FALSE(r.timed_out);
 	EXPECT_EQ(r.out, "");
-	EXPECT_EQ(r.err, "hoje: write error: " + reason + "\n");
+	// Windows text streams end a line with CR LF.
+	const char *line_end = g_platform == Platform::windows ? "\r\n" : "\n";
+	EXPECT_EQ(r.err, "hoje: write error: " + reason + line_end);
 	EXPECT_TRUE(r.exited);
 	EXPECT_EQ(r.status, 1);
 	EXPECT_TRUE(r.left.empty());
@@ -417,32 +419,35 @@ INSTANTIATE_TEST_SUITE_P(
 	                  WriteErrorCase{"DeviceFull", Output::full, "No space left on device"}),
 	[](const auto &p) { return std::string(p.param.name); });
 
-// With SIGPIPE at its default action a POSIX program ends by the signal, as
-// other tools do; with SIGPIPE ignored, or on Windows, which has no such
-// signal, the broken pipe is a write error like any other.
-TEST(Hoje, BrokenPipeWithDefaultSigpipe)
+// A broken pipe: with SIGPIPE at its default action a POSIX program ends by
+// the signal, as other tools do. With SIGPIPE ignored, or on Windows, which
+// has no such signal, it is a write error like any other; there the pipe
+// reports ERROR_NO_DATA, which the C runtime gives as EINVAL.
+class BrokenPipe : public ::testing::TestWithParam<std::pair<const char *, bool>> {};
+
+TEST_P(BrokenPipe, IsNoSuccess)
 {
 	Options o;
 	o.output = Output::broken_pipe;
+	o.ignore_sigpipe = GetParam().second;
 	Result r = run(o);
 	if (g_platform == Platform::windows) {
+		expect_write_error(r, "Invalid argument");
+	} else if (o.ignore_sigpipe) {
 		expect_write_error(r, "Broken pipe");
-		return;
+	} else {
+		SCOPED_TRACE(::testing::PrintToString(r));
+		EXPECT_FALSE(r.timed_out);
+		EXPECT_FALSE(r.exited);
+		EXPECT_EQ(r.signal, SIGPIPE);
+		EXPECT_EQ(r.err, "");
 	}
-	SCOPED_TRACE(::testing::PrintToString(r));
-	EXPECT_FALSE(r.timed_out);
-	EXPECT_FALSE(r.exited);
-	EXPECT_EQ(r.signal, SIGPIPE);
-	EXPECT_EQ(r.err, "");
 }
 
-TEST(Hoje, BrokenPipeWithSigpipeIgnored)
-{
-	Options o;
-	o.output = Output::broken_pipe;
-	o.ignore_sigpipe = true;
-	expect_write_error(run(o), "Broken pipe");
-}
+INSTANTIATE_TEST_SUITE_P(
+	Hoje, BrokenPipe,
+	::testing::Values(std::pair{"SigpipeDefault", false}, std::pair{"SigpipeIgnored", true}),
+	[](const auto &p) { return std::string(p.param.first); });
 
 // Makes sure descriptors 0 to 2 are open, so that every descriptor the
 // cases make is numbered 3 or higher.

@@ -1,0 +1,37 @@
+# Checks which shared libraries an executable loads at run time.
+#
+#   cmake -DOBJDUMP=... -DFILE=... -DEXPECT=a,b [-DREQUIRE=re,...] -P check-imports.cmake
+#
+# EXPECT lists, comma-separated, every library the file may name (ELF NEEDED entries or PE
+# "DLL Name" entries, as objdump -p prints them), compared without regard to
+# case; REQUIRE lists, likewise, regular expressions that objdump's output must match.
+
+execute_process(COMMAND "${OBJDUMP}" -p "${FILE}"
+  OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -p ${FILE} failed: ${rc}")
+endif()
+
+string(REGEX MATCHALL "(NEEDED|DLL Name:)[ \t]+[^ \t\r\n]+" entries "${dump}")
+set(found "")
+foreach(entry IN LISTS entries)
+  string(REGEX REPLACE ".*[ \t]" "" name "${entry}")
+  string(TOLOWER "${name}" name)
+  list(APPEND found "${name}")
+endforeach()
+list(SORT found)
+
+string(REPLACE "," ";" expected "${EXPECT}")
+string(TOLOWER "${expected}" expected)
+list(SORT expected)
+
+if(NOT found STREQUAL expected)
+  message(FATAL_ERROR "${FILE} loads [${found}], expected [${expected}]")
+endif()
+string(REPLACE "," ";" required "${REQUIRE}")
+foreach(re IN LISTS required)
+  if(NOT dump MATCHES "${re}")
+    message(FATAL_ERROR "${FILE}: objdump -p shows no match for '${re}'")
+  endif()
+endforeach()
+message(STATUS "${FILE} loads [${found}]")
