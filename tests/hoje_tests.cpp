@@ -5,21 +5,29 @@
 // waits for it within a time limit, and checks what it wrote, what it left
 // in its working folder and how it ended.
 //
-// Usage: hoje_tests [gtest options] --platform=posix|windows -- COMMAND...
+// Usage: hoje_tests [gtest options] --platform=posix|windows [--strace=PATH]
+//                   -- COMMAND...
 //
 // COMMAND is the program under test, optionally preceded by a launcher (an
 // emulator, say). Its words are executed as they are, from the case's own
 // working folder, so the first one must be an absolute path. The platform
 // names the system the program was built for, where the two differ.
+//
+// Some cases count the program's write calls. On POSIX they run it under
+// strace (PATH; without it they are skipped). On Windows the command is
+// `env NAME=VALUE... WINE PROGRAM`, and they turn on wine's call trace by
+// setting WINEDEBUG there.
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +36,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -44,6 +54,7 @@ enum class Platform { posix, windows };
 
 std::vector<std::string> g_command;
 Platform g_platform = Platform::posix;
+std::string g_strace;
 
 const std::string kText = "Hoje e quinta !";
 
@@ -58,10 +69,13 @@ enum class Input {
 	open_pipe, // a pipe holding data whose writer stays open
 };
 
+// Where standard output, or standard error, goes.
 enum class Output {
 	pipe,        // read by the test
-	file,        // a regular file in the working folder
-	closed,      // no standard output at all
+	file,        // a regular file, read by the test
+	terminal,    // a pseudo-terminal, read by the test
+	null,        // /dev/null, a character device
+	closed,      // nothing at all
 	full,        // /dev/full: every write fails with ENOSPC
 	broken_pipe, // a pipe whose reader is gone
 };
@@ -70,8 +84,10 @@ struct Options {
 	std::vector<std::string> args;
 	Input input = Input::empty;
 	Output output = Output::pipe;
+	Output error = Output::pipe; // pipe, file, terminal or null
 	bool empty_environment = false;
 	bool ignore_sigpipe = false;
+	bool trace = false; // count the program's write calls
 };
 
 struct Result {
@@ -79,9 +95,11 @@ struct Result {
 	bool exited = false;
 	int status = -1; // exit status, when exited
 	int signal = 0;  // terminating signal, when killed by one
-	std::string out; // what reached standard output (pipe or file)
-	std::string err;
+	std::string out; // what reached standard output, if the test reads it
+	std::string err; // the same for standard error
 	std::vector<std::string> left; // files left in the working folder
+	// When traced: the length of each write call the program made, in order.
+	std::vector<std::size_t> writes;
 };
 
 std::ostream &operator<<(std::ostream &os, const Result &r)
@@ -89,7 +107,9 @@ std::ostream &operator<<(std::ostream &os, const Result &r)
 	os << "timed out: " << r.timed_out << ", exited: " << r.exited
 	   << ", status: " << r.status << ", signal: " << r.signal
 	   << ", stdout: \"" << r.out << "\", stderr: \"" << r.err
-	   << "\", files left: " << r.left.size();
+	   << "\", files left: " << r.left.size() << ", writes:";
+	for (auto n : r.writes)
+		os << ' ' << n;
 	return os;
 }
 
@@ -200,15 +220,134 @@ bool drain(int out_fd, std::string &out, int err_fd, std::string &err,
 	}
 }
 
+// A pseudo-terminal: `read` is its master side, `write` the terminal that
+// the program gets.
+Pipe make_terminal()
+{
+	Fd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+	if (master.get() < 0 || ::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0)
+		throw std::runtime_error(std::string("pseudo-terminal: ") + std::strerror(errno));
+	Fd terminal = open_file(::ptsname(master.get()), O_RDWR | O_NOCTTY);
+	return {std::move(master), std::move(terminal)};
+}
+
+// Opens what an output stream of the program goes to; `reader` gets the
+// side that the test reads, if there is one.
+Fd open_output(Output kind, const std::string &file, Fd &reader)
+{
+	Pipe p;
+	switch (kind) {
+	case Output::pipe:
+	case Output::terminal:
+		p = kind == Output::pipe ? make_pipe() : make_terminal();
+		reader = std::move(p.read);
+		return std::move(p.write);
+	case Output::file:
+		return open_file(file, O_WRONLY | O_CREAT | O_TRUNC);
+	case Output::null:
+		return open_file("/dev/null", O_WRONLY);
+	case Output::full:
+		return open_file("/dev/full", O_WRONLY);
+	case Output::broken_pipe:
+		return make_pipe().write;
+	case Output::closed:
+		break;
+	}
+	return Fd();
+}
+
+std::string read_file(const std::string &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The words to execute for a case: the command, traced if the case asks.
+std::vector<std::string> command_for(const Options &options, const std::string &trace_file)
+{
+	std::vector<std::string> words;
+	if (options.trace && g_platform == Platform::posix)
+		words = {g_strace, "-qq", "-o", trace_file,
+		         "-e", "trace=write,writev,pwrite64,pwritev,pwritev2", "--"};
+	words.insert(words.end(), g_command.begin(), g_command.end());
+	words.insert(words.end(), options.args.begin(), options.args.end());
+	if (!options.trace || g_platform != Platform::windows)
+		return words;
+
+	// Wine traces every call across a library boundary, and names the
+	// thread that loads each file.
+	for (auto &w : words)
+		if (w.rfind("WINEDEBUG=", 0) == 0)
+			w = "WINEDEBUG=+relay,+loaddll";
+	// Wine writes its trace to its Unix standard error, which it also makes
+	// the program's. For standard error on a device, cmd opens the device
+	// NUL for the program instead, and the trace keeps its pipe.
+	if (options.error == Output::null) {
+		auto program = words.begin() + static_cast<std::ptrdiff_t>(g_command.size() - 1);
+		std::replace(program->begin(), program->end(), '/', '\\');
+		*program = "Z:" + *program; // wine's drive for the Unix root
+		words.insert(program, {"cmd", "/c"});
+		words.push_back("2>NUL");
+	}
+	return words;
+}
+
+std::vector<std::string> lines(const std::string &text)
+{
+	std::vector<std::string> out;
+	std::istringstream in(text);
+	for (std::string line; std::getline(in, line);)
+		out.push_back(line);
+	return out;
+}
+
+// The length of each write call in an strace log of write calls.
+std::vector<std::size_t> strace_writes(const std::string &log)
+{
+	static const std::regex call(R"(^\w+\(\d+, .*, (\d+)\)\s+= )");
+	std::vector<std::size_t> writes;
+	std::smatch m;
+	for (const auto &line : lines(log))
+		if (std::regex_search(line, m, call))
+			writes.push_back(std::stoul(m[1]));
+	return writes;
+}
+
+// The length of each call to the Windows API's write functions in wine's
+// call trace made by the program's own thread: the one that loaded the
+// program's file. Other lines, and other processes' trace, may stand
+// between and around them.
+std::vector<std::size_t> wine_writes(const std::string &trace, const std::string &program)
+{
+	static const std::regex loaded(R"((?:^|[^0-9a-f])([0-9a-f]{4,8}):trace:loaddll:\w+ Loaded L"([^"]*)\")");
+	static const std::regex call(R"((?:^|[^0-9a-f])([0-9a-f]{4,8}):Call KERNEL32\.)"
+	                             R"((?:WriteFile|WriteConsoleA|WriteConsoleW)\(\w+,\w+,(\w+),)");
+	const std::string name = "\\\\" + fs::path(program).filename().string();
+	std::string thread;
+	std::vector<std::size_t> writes;
+	std::smatch m;
+	for (const auto &line : lines(trace)) {
+		if (thread.empty() && std::regex_search(line, m, loaded) &&
+		    m.str(2).size() >= name.size() &&
+		    m.str(2).compare(m.str(2).size() - name.size(), name.size(), name) == 0)
+			thread = m[1];
+		else if (!thread.empty() && std::regex_search(line, m, call) && m[1] == thread)
+			writes.push_back(std::stoul(m[2], nullptr, 16));
+	}
+	return writes;
+}
+
 Result run(const Options &options)
 {
 	using Clock = std::chrono::steady_clock;
 	const auto deadline = Clock::now() + kTimeLimit;
-	TempDir dir;
-	const std::string out_file = (dir.path() / "stdout").string();
+	TempDir dir; // the program's working folder
+	TempDir own; // the test's files: output and trace
+	const std::string out_file = (own.path() / "stdout").string();
+	const std::string err_file = (own.path() / "stderr").string();
+	const std::string trace_file = (own.path() / "trace").string();
 
-	std::vector<std::string> words = g_command;
-	words.insert(words.end(), options.args.begin(), options.args.end());
+	std::vector<std::string> words = command_for(options, trace_file);
 	std::vector<char *> argv;
 	for (auto &w : words)
 		argv.push_back(w.data());
@@ -218,8 +357,8 @@ Result run(const Options &options)
 	std::string dir_name = dir.path().string();
 
 	// What the child gets as its standard streams; -1 leaves one closed.
-	Fd child_in, child_out;
-	Pipe in_pipe, out_pipe;
+	Fd child_in;
+	Pipe in_pipe;
 	switch (options.input) {
 	case Input::closed:
 		break;
@@ -235,27 +374,14 @@ Result run(const Options &options)
 		child_in = std::move(in_pipe.read);
 		break;
 	}
-	switch (options.output) {
-	case Output::pipe:
-		out_pipe = make_pipe();
-		child_out = std::move(out_pipe.write);
-		break;
-	case Output::file:
-		child_out = open_file(out_file, O_WRONLY | O_CREAT | O_TRUNC);
-		break;
-	case Output::closed:
-		break;
-	case Output::full:
-		child_out = open_file("/dev/full", O_WRONLY);
-		break;
-	case Output::broken_pipe:
-		out_pipe = make_pipe();
-		out_pipe.read.reset();
-		child_out = std::move(out_pipe.write);
-		break;
-	}
-	Pipe err_pipe = make_pipe();
-	const int child_fds[3] = {child_in.get(), child_out.get(), err_pipe.write.get()};
+	// A traced Windows run keeps its trace on a pipe (see command_for).
+	Output error = options.error;
+	if (options.trace && g_platform == Platform::windows && error == Output::null)
+		error = Output::pipe;
+	Fd out_reader, err_reader;
+	Fd child_out = open_output(options.output, out_file, out_reader);
+	Fd child_err = open_output(error, err_file, err_reader);
+	const int child_fds[3] = {child_in.get(), child_out.get(), child_err.get()};
 
 	pid_t pid = ::fork();
 	if (pid < 0)
@@ -282,10 +408,10 @@ Result run(const Options &options)
 
 	child_in.reset();
 	child_out.reset();
-	err_pipe.write.reset();
+	child_err.reset();
 
 	Result r;
-	bool drained = drain<Clock>(out_pipe.read.get(), r.out, err_pipe.read.get(), r.err, deadline);
+	bool drained = drain<Clock>(out_reader.get(), r.out, err_reader.get(), r.err, deadline);
 	int wstatus = 0;
 	pid_t done = 0;
 	while (drained && (done = ::waitpid(pid, &wstatus, WNOHANG)) == 0 && Clock::now() < deadline)
@@ -302,13 +428,15 @@ Result run(const Options &options)
 		r.signal = WTERMSIG(wstatus);
 	}
 
-	if (options.output == Output::file) {
-		std::ifstream in(out_file, std::ios::binary);
-		r.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-	}
+	if (options.output == Output::file)
+		r.out = read_file(out_file);
+	if (error == Output::file)
+		r.err = read_file(err_file);
+	if (options.trace)
+		r.writes = g_platform == Platform::posix ? strace_writes(read_file(trace_file))
+		                                         : wine_writes(r.err, g_command.back());
 	for (const auto &entry : fs::directory_iterator(dir.path()))
-		if (options.output != Output::file || entry.path() != out_file)
-			r.left.push_back(entry.path().filename().string());
+		r.left.push_back(entry.path().filename().string());
 	return r;
 }
 
@@ -449,6 +577,64 @@ INSTANTIATE_TEST_SUITE_P(
 	::testing::Values(std::pair{"SigpipeDefault", false}, std::pair{"SigpipeIgnored", true}),
 	[](const auto &p) { return std::string(p.param.first); });
 
+// Each message reaches the system in one write call, whatever its stream
+// is connected to: a pipe, a file, a character device or a terminal. The
+// text on its own, and on a write error the failed write of the text
+// followed by the diagnostic line.
+struct WriteCallCase {
+	const char *name;
+	Output output, error;
+};
+
+class WriteCalls : public ::testing::TestWithParam<WriteCallCase> {};
+
+// What reaches a terminal, less the control sequences that a console host
+// may add.
+std::string visible(const std::string &s)
+{
+	static const std::regex control("\x1b\\[[0-9;?]*[@-~]");
+	return std::regex_replace(s, control, "");
+}
+
+TEST_P(WriteCalls, AreOnePerMessage)
+{
+	if (g_platform == Platform::posix && g_strace.empty())
+		GTEST_SKIP() << "strace not found (Debian: strace)";
+	Options o;
+	o.output = GetParam().output;
+	o.error = GetParam().error;
+	o.trace = true;
+	Result r = run(o);
+	SCOPED_TRACE(::testing::PrintToString(r));
+	EXPECT_FALSE(r.timed_out);
+	EXPECT_TRUE(r.exited);
+	const char *line_end = g_platform == Platform::windows ? "\r\n" : "\n";
+	if (o.output == Output::full) {
+		const std::string diagnostic = "hoje: write error: No space left on device";
+		EXPECT_EQ(r.status, 1);
+		EXPECT_EQ(r.writes, (std::vector<std::size_t>{kText.size(),
+		                                              diagnostic.size() + std::strlen(line_end)}));
+	} else {
+		EXPECT_EQ(r.status, 0);
+		EXPECT_EQ(r.writes, std::vector<std::size_t>{kText.size()});
+		if (o.output != Output::null) {
+			EXPECT_EQ(visible(r.out), kText);
+		}
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Hoje, WriteCalls,
+	::testing::Values(WriteCallCase{"TextToPipe", Output::pipe, Output::pipe},
+	                  WriteCallCase{"TextToFile", Output::file, Output::pipe},
+	                  WriteCallCase{"TextToDevice", Output::null, Output::pipe},
+	                  WriteCallCase{"TextToTerminal", Output::terminal, Output::pipe},
+	                  WriteCallCase{"DiagnosticToPipe", Output::full, Output::pipe},
+	                  WriteCallCase{"DiagnosticToFile", Output::full, Output::file},
+	                  WriteCallCase{"DiagnosticToDevice", Output::full, Output::null},
+	                  WriteCallCase{"DiagnosticToTerminal", Output::full, Output::terminal}),
+	[](const auto &p) { return std::string(p.param.name); });
+
 // Makes sure descriptors 0 to 2 are open, so that every descriptor the
 // cases make is numbered 3 or higher.
 bool reserve_standard_descriptors()
@@ -475,6 +661,8 @@ int main(int argc, char **argv)
 			g_platform = Platform::posix;
 		} else if (std::strcmp(argv[i], "--platform=windows") == 0) {
 			g_platform = Platform::windows;
+		} else if (std::strncmp(argv[i], "--strace=", 9) == 0) {
+			g_strace = argv[i] + 9;
 		} else {
 			std::fprintf(stderr, "hoje_tests: unknown option %s\n", argv[i]);
 			return 2;
@@ -485,8 +673,8 @@ int main(int argc, char **argv)
 
 	if (!GTEST_FLAG_GET(list_tests)) {
 		if (g_command.empty() || g_command.front().front() != '/') {
-			std::fprintf(stderr, "usage: hoje_tests [gtest options] "
-			                     "--platform=posix|windows -- /ABSOLUTE/COMMAND...\n");
+			std::fprintf(stderr, "usage: hoje_tests [gtest options] --platform=posix|windows "
+			                     "[--strace=PATH] -- /ABSOLUTE/COMMAND...\n");
 			return 2;
 		}
 		if (!reserve_standard_descriptors()) {
