@@ -1,0 +1,91 @@
+# The black-box cases against hoje.exe, cross-built with mingw-w64 and run
+# under wine; included from CMakeLists.txt beside it. Without those tools the
+# Windows cases are skipped, unless HOJE_REQUIRE_WINDOWS (by default from the
+# environment variable of that name) makes their absence an error.
+
+set(require_default OFF)
+if(DEFINED ENV{HOJE_REQUIRE_WINDOWS})
+  set(require_default "$ENV{HOJE_REQUIRE_WINDOWS}")
+endif()
+option(HOJE_REQUIRE_WINDOWS "Fail unless the Windows cases can run" "${require_default}")
+
+find_program(HOJE_MINGW_CXX NAMES x86_64-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++)
+find_program(HOJE_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump)
+# Debian keeps wine's loader and server in /usr/lib/wine, off the PATH.
+find_program(HOJE_WINE NAMES wine64 wine HINTS /usr/lib/wine)
+find_program(HOJE_WINESERVER NAMES wineserver HINTS /usr/lib/wine)
+find_program(HOJE_ENV NAMES env)
+
+set(missing "")
+if(NOT HOJE_MINGW_CXX OR NOT HOJE_MINGW_OBJDUMP)
+  list(APPEND missing "x86_64-w64-mingw32-g++ (Debian: g++-mingw-w64-x86-64)")
+endif()
+if(NOT HOJE_WINE OR NOT HOJE_WINESERVER)
+  list(APPEND missing "wine64 and wineserver (Debian: wine64)")
+endif()
+if(NOT HOJE_ENV)
+  list(APPEND missing "env")
+endif()
+
+if(missing)
+  list(JOIN missing ", " missing)
+  set(reason "not found: ${missing}")
+  if(HOJE_REQUIRE_WINDOWS)
+    message(FATAL_ERROR "HOJE_REQUIRE_WINDOWS is on, but the Windows cases cannot run: ${reason}")
+  endif()
+  set(reason "Windows cases skipped: ${reason}")
+  message(WARNING "${reason}")
+  add_test(NAME windows COMMAND ${CMAKE_COMMAND} -E echo "${reason}")
+  set_tests_properties(windows PROPERTIES SKIP_REGULAR_EXPRESSION "skipped")
+  return()
+endif()
+
+include(ExternalProject)
+ExternalProject_Add(hoje_exe
+  SOURCE_DIR "${PROJECT_SOURCE_DIR}"
+  BINARY_DIR "${CMAKE_CURRENT_BINARY_DIR}/windows"
+  CMAKE_ARGS
+    "--toolchain=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake"
+    "-DCMAKE_CXX_COMPILER=${HOJE_MINGW_CXX}"
+    -DCMAKE_BUILD_TYPE=Release
+    -DBUILD_TESTING=OFF
+    "-DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}"
+  BUILD_ALWAYS TRUE
+  INSTALL_COMMAND ""
+  BUILD_BYPRODUCTS "<BINARY_DIR>/hoje.exe")
+ExternalProject_Get_Property(hoje_exe BINARY_DIR)
+set(hoje_exe "${BINARY_DIR}/hoje.exe")
+
+add_test(NAME windows.imports
+  COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${HOJE_MINGW_OBJDUMP} -DFILE=${hoje_exe}
+          -DEXPECT=KERNEL32.dll,msvcrt.dll
+          "-DREQUIRE=file format pei-x86-64,Magic[ \t]+020b,Subsystem[ \t]+00000003"
+          -P ${check_imports})
+
+# A prefix of its own in the build folder, with wine's debug chatter off and
+# no Mono or Gecko installers.
+set(wine_env
+  "WINEPREFIX=${CMAKE_CURRENT_BINARY_DIR}/wineprefix"
+  "WINEDEBUG=-all"
+  "WINEDLLOVERRIDES=mscoree,mshtml=")
+
+# The prefix's server runs from the first Windows case to the last. Started
+# again, it replaces the one before; if the run is cut short before it is
+# stopped, it exits by itself 20 seconds after the last case.
+foreach(action start stop)
+  add_test(NAME windows.wine-${action}
+    COMMAND ${CMAKE_COMMAND} -DACTION=${action} -DWINE=${HOJE_WINE}
+            -DWINESERVER=${HOJE_WINESERVER} -DPERSIST=20
+            -P ${PROJECT_SOURCE_DIR}/cmake/wine-server.cmake)
+  set_tests_properties(windows.wine-${action} PROPERTIES ENVIRONMENT "${wine_env}")
+endforeach()
+set_tests_properties(windows.wine-start PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
+set_tests_properties(windows.wine-stop PROPERTIES FIXTURES_CLEANUP wine)
+
+# env sets wine's own variables even for the case that empties the
+# environment.
+gtest_discover_tests(hoje_tests
+  TEST_PREFIX "windows."
+  NO_PRETTY_VALUES
+  EXTRA_ARGS --platform=windows -- ${HOJE_ENV} ${wine_env} ${HOJE_WINE} ${hoje_exe}
+  PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 60)
