@@ -11,13 +11,14 @@ option(HOJE_REQUIRE_WINDOWS "Fail unless the Windows cases can run" "${require_d
 
 find_program(HOJE_MINGW_CXX NAMES x86_64-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++)
 find_program(HOJE_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump)
+find_program(HOJE_MINGW_WINDRES NAMES x86_64-w64-mingw32-windres)
 # Debian keeps wine's loader and server in /usr/lib/wine, off the PATH.
 find_program(HOJE_WINE NAMES wine64 wine HINTS /usr/lib/wine)
 find_program(HOJE_WINESERVER NAMES wineserver HINTS /usr/lib/wine)
 find_program(HOJE_ENV NAMES env)
 
 set(missing "")
-if(NOT HOJE_MINGW_CXX OR NOT HOJE_MINGW_OBJDUMP)
+if(NOT HOJE_MINGW_CXX OR NOT HOJE_MINGW_OBJDUMP OR NOT HOJE_MINGW_WINDRES)
   list(APPEND missing "x86_64-w64-mingw32-g++ (Debian: g++-mingw-w64-x86-64)")
 endif()
 if(NOT HOJE_WINE OR NOT HOJE_WINESERVER)
@@ -33,10 +34,7 @@ if(missing)
   if(HOJE_REQUIRE_WINDOWS)
     message(FATAL_ERROR "HOJE_REQUIRE_WINDOWS is on, but the Windows cases cannot run: ${reason}")
   endif()
-  set(reason "Windows cases skipped: ${reason}")
-  message(WARNING "${reason}")
-  add_test(NAME windows COMMAND ${CMAKE_COMMAND} -E echo "${reason}")
-  set_tests_properties(windows PROPERTIES SKIP_REGULAR_EXPRESSION "skipped")
+  add_skipped_test(windows "Windows cases skipped: ${reason}")
   return()
 endif()
 
@@ -56,11 +54,28 @@ ExternalProject_Add(hoje_exe
 ExternalProject_Get_Property(hoje_exe BINARY_DIR)
 set(hoje_exe "${BINARY_DIR}/hoje.exe")
 
+# A PE32+ console program for x86-64 with no link time stamp (objdump shows
+# the time in the zone TZ names).
 add_test(NAME windows.imports
-  COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${HOJE_MINGW_OBJDUMP} -DFILE=${hoje_exe}
+  COMMAND ${CMAKE_COMMAND} -E env TZ=UTC
+          ${CMAKE_COMMAND} -DOBJDUMP=${HOJE_MINGW_OBJDUMP} -DFILE=${hoje_exe}
           -DEXPECT=KERNEL32.dll,msvcrt.dll
-          "-DREQUIRE=file format pei-x86-64,Magic[ \t]+020b,Subsystem[ \t]+00000003"
+          "-DREQUIRE=file format pei-x86-64,Magic[ \t]+020b,Subsystem[ \t]+00000003,Time/Date[ \t]+Thu Jan  1 00:00:00 1970"
           -P ${check_imports})
+
+# Built again in another folder, hoje.exe comes out the same.
+add_test(NAME windows.reproducible
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DDIR=${CMAKE_CURRENT_BINARY_DIR}/windows-rebuilt
+          -DFILE=${hoje_exe} -DTOOLCHAIN=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
+          -DCOMPILER=${HOJE_MINGW_CXX} -P ${PROJECT_SOURCE_DIR}/cmake/check-reproducible.cmake)
+
+# What the .zip holds, and the version information and manifest of its
+# hoje.exe.
+add_test(NAME windows.package
+  COMMAND ${CMAKE_COMMAND} -DCPACK=${CMAKE_CPACK_COMMAND} -DCONFIG=${BINARY_DIR}/CPackConfig.cmake
+          -DDIR=${CMAKE_CURRENT_BINARY_DIR}/windows-packages -DVERSION=${PROJECT_VERSION}
+          -DOBJDUMP=${HOJE_MINGW_OBJDUMP} -DWINDRES=${HOJE_MINGW_WINDRES}
+          -P ${PROJECT_SOURCE_DIR}/cmake/check-zip.cmake)
 
 # A prefix of its own in the build folder, with wine's debug chatter off and
 # no Mono or Gecko installers.

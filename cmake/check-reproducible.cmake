@@ -1,0 +1,38 @@
+# Builds the program again, and checks that it comes out the same.
+#
+#   cmake -DSOURCE=... -DDIR=... -DFILE=... [-DTOOLCHAIN=...] [-DCOMPILER=...]
+#         -P check-reproducible.cmake
+#
+# FILE is the program as built before; DIR, made anew, is a folder of another
+# name and depth where the sources are built again, in Release, with the
+# toolchain file and C++ compiler given. The two must be the same, byte for
+# byte: nothing of the time or the folder of a build may go into it.
+
+cmake_minimum_required(VERSION 3.25)
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    list(JOIN ARGN " " command)
+    message(FATAL_ERROR "${command}: ${rc}\n${out}")
+  endif()
+endfunction()
+
+set(options -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF)
+if(TOOLCHAIN)
+  list(APPEND options "--toolchain=${TOOLCHAIN}")
+endif()
+if(COMPILER)
+  list(APPEND options "-DCMAKE_CXX_COMPILER=${COMPILER}")
+endif()
+
+file(REMOVE_RECURSE "${DIR}")
+run(${CMAKE_COMMAND} -S "${SOURCE}" -B "${DIR}" ${options})
+run(${CMAKE_COMMAND} --build "${DIR}" --target hoje)
+get_filename_component(name "${FILE}" NAME)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${FILE}" "${DIR}/${name}"
+  RESULT_VARIABLE differ)
+if(differ)
+  message(FATAL_ERROR "${FILE} and ${DIR}/${name} differ")
+endif()
+message(STATUS "${FILE} and ${DIR}/${name} are the same")

@@ -1,0 +1,43 @@
+# Release packages, made by CPack from the install tree: a Debian package
+# and a .tar.gz on Linux, a .zip for Windows. Included from the top-level
+# CMakeLists.txt, after the install rules.
+
+set(CPACK_PACKAGE_NAME hoje)
+set(CPACK_PACKAGE_VENDOR "the hoje authors")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION [[
+hoje is a one-shot console program that announces, in Portuguese, that
+today is Thursday: it writes 'Hoje e quinta !' to standard output, with no
+line end, and exits with status 0. It takes no options, and reads neither
+its arguments, standard input, the environment nor the clock.
+If the text cannot be written, it says why on standard error and exits
+with status 1.]])
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
+# Every binary in a package is stripped.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_SOURCE_IGNORE_FILES "/build/;/\\\\.git/")
+
+# The name of the archive, without its extension.
+if(WIN32)
+  set(HOJE_ARCHIVE_NAME "hoje-${PROJECT_VERSION}-win64")
+else()
+  string(TOLOWER "hoje-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}"
+    HOJE_ARCHIVE_NAME)
+endif()
+set(CPACK_PACKAGE_FILE_NAME "${HOJE_ARCHIVE_NAME}")
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR "DEB;TGZ")
+  set(CPACK_PACKAGE_CONTACT "${HOJE_PACKAGE_CONTACT}")
+
+  # hoje_<version>_<architecture>.deb; Depends found from the binary.
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+
+include(CPack)
