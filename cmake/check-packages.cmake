@@ -16,14 +16,7 @@ set(files
   "-rw-r--r-- share/man/man1/hoje.1.gz")
 set(dirs bin share share/doc share/doc/hoje share/man share/man/man1)
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT rc EQUAL 0)
-    list(JOIN ARGN " " command)
-    message(FATAL_ERROR "${command}: ${rc}\n${out}")
-  endif()
-  set(out "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 
 # Compares a listing ("mode owner size date time path" lines, as tar -tv
 # and dpkg-deb -c write them) with the expected tree under `top`.

@@ -12,25 +12,16 @@ line end, and exits with status 0. It takes no options, and reads neither
 its arguments, standard input, the environment nor the clock.
 If the text cannot be written, it says why on standard error and exits
 with status 1.]])
-set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
-set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
 # Every binary in a package is stripped.
 set(CPACK_STRIP_FILES ON)
-set(CPACK_SOURCE_IGNORE_FILES "/build/;/\\\\.git/")
-
-# The name of the archive, without its extension.
-if(WIN32)
-  set(HOJE_ARCHIVE_NAME "hoje-${PROJECT_VERSION}-win64")
-else()
-  string(TOLOWER "hoje-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}"
-    HOJE_ARCHIVE_NAME)
-endif()
-set(CPACK_PACKAGE_FILE_NAME "${HOJE_ARCHIVE_NAME}")
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
+  set(HOJE_ARCHIVE_NAME "hoje-${PROJECT_VERSION}-win64")
 else()
   set(CPACK_GENERATOR "DEB;TGZ")
+  string(TOLOWER "hoje-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}"
+    HOJE_ARCHIVE_NAME)
   set(CPACK_PACKAGE_CONTACT "${HOJE_PACKAGE_CONTACT}")
 
   # hoje_<version>_<architecture>.deb; Depends found from the binary.
@@ -39,5 +30,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
+# The name of the archive, without its extension. CPack changes
+# CPACK_PACKAGE_FILE_NAME while it writes its own configuration, so the
+# tests take it from HOJE_ARCHIVE_NAME.
+set(CPACK_PACKAGE_FILE_NAME "${HOJE_ARCHIVE_NAME}")
 
 include(CPack)
