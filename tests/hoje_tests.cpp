@@ -313,13 +313,19 @@ std::vector<std::size_t> strace_writes(const std::string &log)
 	return writes;
 }
 
+bool ends_with(const std::string &s, const std::string &end)
+{
+	return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
 // The length of each call to the Windows API's write functions in wine's
 // call trace made by the program's own thread: the one that loaded the
 // program's file. Other lines, and other processes' trace, may stand
 // between and around them.
 std::vector<std::size_t> wine_writes(const std::string &trace, const std::string &program)
 {
-	static const std::regex loaded(R"((?:^|[^0-9a-f])([0-9a-f]{4,8}):trace:loaddll:\w+ Loaded L"([^"]*)\")");
+	static const std::regex loaded(
+		R"re((?:^|[^0-9a-f])([0-9a-f]{4,8}):trace:loaddll:\w+ Loaded L"([^"]*)")re");
 	static const std::regex call(R"((?:^|[^0-9a-f])([0-9a-f]{4,8}):Call KERNEL32\.)"
 	                             R"((?:WriteFile|WriteConsoleA|WriteConsoleW)\(\w+,\w+,(\w+),)");
 	const std::string name = "\\\\" + fs::path(program).filename().string();
@@ -327,9 +333,7 @@ std::vector<std::size_t> wine_writes(const std::string &trace, const std::string
 	std::vector<std::size_t> writes;
 	std::smatch m;
 	for (const auto &line : lines(trace)) {
-		if (thread.empty() && std::regex_search(line, m, loaded) &&
-		    m.str(2).size() >= name.size() &&
-		    m.str(2).compare(m.str(2).size() - name.size(), name.size(), name) == 0)
+		if (thread.empty() && std::regex_search(line, m, loaded) && ends_with(m.str(2), name))
 			thread = m[1];
 		else if (!thread.empty() && std::regex_search(line, m, call) && m[1] == thread)
 			writes.push_back(std::stoul(m[2], nullptr, 16));
