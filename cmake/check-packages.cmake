@@ -68,13 +68,12 @@ run("${CPACK}" --config "${CONFIG}" -B "${DIR}")
 run(dpkg --print-architecture)
 string(STRIP "${out}" arch)
 set(deb "${DIR}/hoje_${VERSION}_${arch}.deb")
-set(tgz_top "${TGZ_NAME}")
-set(tgz "${DIR}/${tgz_top}.tar.gz")
+set(tgz "${DIR}/${TGZ_NAME}.tar.gz")
 
 run(dpkg-deb --contents "${deb}")
 check_tree(deb "${out}" "./usr/")
 run(tar -tvzf "${tgz}")
-check_tree(tar.gz "${out}" "${tgz_top}/")
+check_tree(tar.gz "${out}" "${TGZ_NAME}/")
 
 # The control fields that are ours to set, and a Depends computed from the
 # binary.
@@ -97,5 +96,5 @@ endforeach()
 run(dpkg-deb --extract "${deb}" "${DIR}/deb")
 check_program(deb "${DIR}/deb/usr/bin/hoje")
 run(${CMAKE_COMMAND} -E chdir "${DIR}" tar -xzf "${tgz}")
-check_program(tar.gz "${DIR}/${tgz_top}/bin/hoje")
+check_program(tar.gz "${DIR}/${TGZ_NAME}/bin/hoje")
 message(STATUS "${deb} and ${tgz}: as expected")

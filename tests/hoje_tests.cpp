@@ -262,6 +262,15 @@ std::string read_file(const std::string &path)
 	return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Wine writes its call trace to its Unix standard error, which it also makes
+// the program's. A traced Windows case that wants standard error on a
+// device runs the program through cmd, which opens the device NUL for it,
+// and keeps Unix standard error on a pipe for the trace.
+bool cmd_opens_nul(const Options &options)
+{
+	return options.trace && g_platform == Platform::windows && options.error == Output::null;
+}
+
 // The words to execute for a case: the command, traced if the case asks.
 std::vector<std::string> command_for(const Options &options, const std::string &trace_file)
 {
@@ -279,10 +288,7 @@ std::vector<std::string> command_for(const Options &options, const std::string &
 	for (auto &w : words)
 		if (w.rfind("WINEDEBUG=", 0) == 0)
 			w = "WINEDEBUG=+relay,+loaddll";
-	// Wine writes its trace to its Unix standard error, which it also makes
-	// the program's. For standard error on a device, cmd opens the device
-	// NUL for the program instead, and the trace keeps its pipe.
-	if (options.error == Output::null) {
+	if (cmd_opens_nul(options)) {
 		auto program = words.begin() + static_cast<std::ptrdiff_t>(g_command.size() - 1);
 		std::replace(program->begin(), program->end(), '/', '\\');
 		*program = "Z:" + *program; // wine's drive for the Unix root
@@ -378,10 +384,7 @@ Result run(const Options &options)
 		child_in = std::move(in_pipe.read);
 		break;
 	}
-	// A traced Windows run keeps its trace on a pipe (see command_for).
-	Output error = options.error;
-	if (options.trace && g_platform == Platform::windows && error == Output::null)
-		error = Output::pipe;
+	const Output error = cmd_opens_nul(options) ? Output::pipe : options.error;
 	Fd out_reader, err_reader;
 	Fd child_out = open_output(options.output, out_file, out_reader);
 	Fd child_err = open_output(error, err_file, err_reader);
