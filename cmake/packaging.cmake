@@ -1,6 +1,7 @@
-# Release packages, made by CPack from the install tree: a Debian package
-# and a .tar.gz on Linux, a .zip for Windows. Included from the top-level
-# CMakeLists.txt, after the install rules.
+# Release packages, made by CPack from the install tree: a Debian package of
+# the native build, a .tar.gz of the portable (static) one, a .zip for
+# Windows. Included from the top-level CMakeLists.txt, after the install
+# rules.
 
 set(CPACK_PACKAGE_NAME hoje)
 set(CPACK_PACKAGE_VENDOR "the hoje authors")
@@ -17,11 +18,17 @@ set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
-  set(HOJE_ARCHIVE_NAME "hoje-${PROJECT_VERSION}-win64")
-else()
-  set(CPACK_GENERATOR "DEB;TGZ")
+  set(CPACK_PACKAGE_FILE_NAME "hoje-${PROJECT_VERSION}-win64")
+elseif(HOJE_STATIC)
+  # A static program runs on any Linux of its architecture: a .tar.gz for
+  # all of them.
+  set(CPACK_GENERATOR TGZ)
   string(TOLOWER "hoje-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}"
-    HOJE_ARCHIVE_NAME)
+    CPACK_PACKAGE_FILE_NAME)
+else()
+  # A program linked against the system's C library is for that system: a
+  # Debian package.
+  set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGE_CONTACT "${HOJE_PACKAGE_CONTACT}")
 
   # hoje_<version>_<architecture>.deb; Depends found from the binary.
@@ -30,9 +37,5 @@ else()
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
-# The name of the archive, without its extension. CPack changes
-# CPACK_PACKAGE_FILE_NAME while it writes its own configuration, so the
-# tests take it from HOJE_ARCHIVE_NAME.
-set(CPACK_PACKAGE_FILE_NAME "${HOJE_ARCHIVE_NAME}")
 
 include(CPack)

@@ -4,10 +4,14 @@
 // Arguments, standard input, the environment and the clock are never read.
 // If the text cannot be written in full, a one-line diagnostic goes to
 // standard error and the exit status is 1.
+//
+// The program uses the C library alone, through its own headers, so that it
+// builds against any C library, glibc, musl or msvcrt, and needs no C++
+// runtime.
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
 
 int main(int, char *[])
 {
@@ -17,21 +21,21 @@ int main(int, char *[])
 	// on a terminal or other device, and their printf may then write it
 	// a character at a time.
 	static char out_buf[BUFSIZ], err_buf[BUFSIZ];
-	std::setvbuf(stdout, out_buf, _IOFBF, sizeof out_buf);
-	std::setvbuf(stderr, err_buf, _IOFBF, sizeof err_buf);
+	setvbuf(stdout, out_buf, _IOFBF, sizeof out_buf);
+	setvbuf(stderr, err_buf, _IOFBF, sizeof err_buf);
 
 	int day = 4;
 
 	if (day == 4)
-		std::printf("Hoje e quinta !");
+		printf("Hoje e quinta !");
 	else
-		std::printf("Hoje e outro dia %i", day);
+		printf("Hoje e outro dia %i", day);
 
 	// Flush here, while a failure can still change the exit status:
 	// fflush reports a failed write of the buffer, the error indicator one
 	// that happened before.
-	if (std::fflush(stdout) == EOF || std::ferror(stdout)) {
-		std::fprintf(stderr, "hoje: write error: %s\n", std::strerror(errno));
+	if (fflush(stdout) == EOF || ferror(stdout)) {
+		fprintf(stderr, "hoje: write error: %s\n", strerror(errno));
 		return 1; // exit flushes standard error
 	}
 	return 0;

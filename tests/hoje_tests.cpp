@@ -307,15 +307,31 @@ std::vector<std::string> lines(const std::string &text)
 	return out;
 }
 
-// The length of each write call in an strace log of write calls.
+// The length of each write call in an strace log of write calls: the bytes
+// that it hands the system, the count of a write or pwrite64, the sum of the
+// iov_len fields of a writev, pwritev or pwritev2 (musl writes a stream's
+// buffer with writev, beside an empty second buffer). The result would not
+// do: a failed call returns -1.
 std::vector<std::size_t> strace_writes(const std::string &log)
 {
-	static const std::regex call(R"(^\w+\(\d+, .*, (\d+)\)\s+= )");
+	static const std::regex call(R"(^(\w+)\(\d+, (.*)\)\s+= )");
+	static const std::regex count(R"(, (\d+)(?:, \d+)?$)");
+	static const std::regex iov_len(R"(iov_len=(\d+))");
 	std::vector<std::size_t> writes;
-	std::smatch m;
-	for (const auto &line : lines(log))
-		if (std::regex_search(line, m, call))
-			writes.push_back(std::stoul(m[1]));
+	std::smatch m, n;
+	for (const auto &line : lines(log)) {
+		if (!std::regex_search(line, m, call))
+			continue;
+		const std::string args = m[2];
+		std::size_t length = 0;
+		if (m.str(1).find("writev") != std::string::npos) {
+			for (std::sregex_iterator i(args.begin(), args.end(), iov_len), end; i != end; ++i)
+				length += std::stoul((*i)[1]);
+		} else if (std::regex_search(args, n, count)) {
+			length = std::stoul(n[1]);
+		}
+		writes.push_back(length);
+	}
 	return writes;
 }
 

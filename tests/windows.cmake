@@ -1,13 +1,5 @@
 # The black-box cases against hoje.exe, cross-built with mingw-w64 and run
-# under wine; included from CMakeLists.txt beside it. Without those tools the
-# Windows cases are skipped, unless HOJE_REQUIRE_WINDOWS (by default from the
-# environment variable of that name) makes their absence an error.
-
-set(require_default OFF)
-if(DEFINED ENV{HOJE_REQUIRE_WINDOWS})
-  set(require_default "$ENV{HOJE_REQUIRE_WINDOWS}")
-endif()
-option(HOJE_REQUIRE_WINDOWS "Fail unless the Windows cases can run" "${require_default}")
+# under wine; included from CMakeLists.txt beside it.
 
 find_program(HOJE_MINGW_CXX NAMES x86_64-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++)
 find_program(HOJE_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump)
@@ -29,16 +21,10 @@ if(NOT HOJE_ENV)
 endif()
 
 if(missing)
-  list(JOIN missing ", " missing)
-  set(reason "not found: ${missing}")
-  if(HOJE_REQUIRE_WINDOWS)
-    message(FATAL_ERROR "HOJE_REQUIRE_WINDOWS is on, but the Windows cases cannot run: ${reason}")
-  endif()
-  add_skipped_test(windows "Windows cases skipped: ${reason}")
+  skip_part(WINDOWS windows "Windows cases" "${missing}")
   return()
 endif()
 
-include(ExternalProject)
 ExternalProject_Add(hoje_exe
   SOURCE_DIR "${PROJECT_SOURCE_DIR}"
   BINARY_DIR "${CMAKE_CURRENT_BINARY_DIR}/windows"
@@ -61,13 +47,13 @@ add_test(NAME windows.imports
           ${CMAKE_COMMAND} -DOBJDUMP=${HOJE_MINGW_OBJDUMP} -DFILE=${hoje_exe}
           -DEXPECT=KERNEL32.dll,msvcrt.dll
           "-DREQUIRE=file format pei-x86-64,Magic[ \t]+020b,Subsystem[ \t]+00000003,Time/Date[ \t]+Thu Jan  1 00:00:00 1970"
-          -P ${check_imports})
+          -P ${checks}/check-imports.cmake)
 
 # Built again in another folder, hoje.exe comes out the same.
 add_test(NAME windows.reproducible
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DDIR=${CMAKE_CURRENT_BINARY_DIR}/windows-rebuilt
           -DFILE=${hoje_exe} -DTOOLCHAIN=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
-          -DCOMPILER=${HOJE_MINGW_CXX} -P ${PROJECT_SOURCE_DIR}/cmake/check-reproducible.cmake)
+          -DCOMPILER=${HOJE_MINGW_CXX} -P ${checks}/check-reproducible.cmake)
 
 # What the .zip holds, and the version information and manifest of its
 # hoje.exe.
@@ -75,7 +61,7 @@ add_test(NAME windows.package
   COMMAND ${CMAKE_COMMAND} -DCPACK=${CMAKE_CPACK_COMMAND} -DCONFIG=${BINARY_DIR}/CPackConfig.cmake
           -DDIR=${CMAKE_CURRENT_BINARY_DIR}/windows-packages -DVERSION=${PROJECT_VERSION}
           -DOBJDUMP=${HOJE_MINGW_OBJDUMP} -DWINDRES=${HOJE_MINGW_WINDRES}
-          -P ${PROJECT_SOURCE_DIR}/cmake/check-zip.cmake)
+          -P ${checks}/check-zip.cmake)
 
 # A prefix of its own in the build folder, with wine's debug chatter off and
 # no Mono or Gecko installers.
@@ -91,7 +77,7 @@ foreach(action start stop)
   add_test(NAME windows.wine-${action}
     COMMAND ${CMAKE_COMMAND} -DACTION=${action} -DWINE=${HOJE_WINE}
             -DWINESERVER=${HOJE_WINESERVER} -DPERSIST=20
-            -P ${PROJECT_SOURCE_DIR}/cmake/wine-server.cmake)
+            -P ${checks}/wine-server.cmake)
   set_tests_properties(windows.wine-${action} PROPERTIES ENVIRONMENT "${wine_env}")
 endforeach()
 set_tests_properties(windows.wine-start PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)

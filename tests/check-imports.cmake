@@ -1,10 +1,12 @@
 # Checks which shared libraries an executable loads at run time.
 #
-#   cmake -DOBJDUMP=... -DFILE=... -DEXPECT=a,b [-DREQUIRE=re,...] -P check-imports.cmake
+#   cmake -DOBJDUMP=... -DFILE=... -DEXPECT=a,b [-DREQUIRE=re,...] [-DFORBID=re,...]
+#         -P check-imports.cmake
 #
 # EXPECT lists, comma-separated, every library the file may name (ELF NEEDED entries or PE
 # "DLL Name" entries, as objdump -p prints them), compared without regard to
-# case; REQUIRE lists, likewise, regular expressions that objdump's output must match.
+# case; REQUIRE lists, likewise, regular expressions that objdump's output must match,
+# and FORBID those that it must not.
 
 execute_process(COMMAND "${OBJDUMP}" -p "${FILE}"
   OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
@@ -32,6 +34,12 @@ string(REPLACE "," ";" required "${REQUIRE}")
 foreach(re IN LISTS required)
   if(NOT dump MATCHES "${re}")
     message(FATAL_ERROR "${FILE}: objdump -p shows no match for '${re}'")
+  endif()
+endforeach()
+string(REPLACE "," ";" forbidden "${FORBID}")
+foreach(re IN LISTS forbidden)
+  if(dump MATCHES "${re}")
+    message(FATAL_ERROR "${FILE}: objdump -p shows '${CMAKE_MATCH_0}'")
   endif()
 endforeach()
 message(STATUS "${FILE} loads [${found}]")
