@@ -15,6 +15,15 @@ If the text cannot be written, it says why on standard error and exits
 with status 1.]])
 # Every binary in a package is stripped.
 set(CPACK_STRIP_FILES ON)
+# Archive members are owned by root, where CPack lets that be set (CMake 4.3
+# and later; before, it records the packaging user).
+set(CPACK_ARCHIVE_UID 0)
+set(CPACK_ARCHIVE_GID 0)
+# Every file in a package is dated at the time of the commit.
+find_package(Git QUIET)
+set(CPACK_HOJE_GIT "${GIT_EXECUTABLE}")
+set(CPACK_HOJE_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpack-time.cmake")
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

@@ -4,9 +4,10 @@
 #         -DREADELF=... -P check-packages.cmake
 #
 # DIR, made anew, receives PACKAGE: a Debian package (.deb), or a .tar.gz
-# whose top folder bears its name. It must hold this tree, with these files
-# and modes, all of it owned by root in the .deb; the program in it must be
-# stripped and must run.
+# whose top folder bears its name. Made again a second later, it must come
+# out the same. It must hold this tree, with these files and modes, all of
+# it owned by root in the .deb; the program in it must be stripped, of its symbols and
+# of the .comment and .note sections, and must run.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -52,11 +53,12 @@ function(check_tree listing top)
   endif()
 endfunction()
 
-# The program in the unpacked tree has no symbol table, and writes the text.
+# The program in the unpacked tree has no symbol table, no .comment and no
+# .note section, and writes the text.
 function(check_program program)
   run("${READELF}" -S -W "${program}")
-  if(out MATCHES "[ \t]\\.symtab[ \t]")
-    message(FATAL_ERROR "${PACKAGE}: ${program} is not stripped")
+  if(out MATCHES "[ \t](\\.symtab|\\.comment|\\.note)[ \t]")
+    message(FATAL_ERROR "${PACKAGE}: ${program} is not stripped: it has ${CMAKE_MATCH_1}")
   endif()
   run("${program}")
   if(NOT out STREQUAL "Hoje e quinta !")
@@ -64,9 +66,7 @@ function(check_program program)
   endif()
 endfunction()
 
-file(REMOVE_RECURSE "${DIR}")
-run("${CPACK}" --config "${CONFIG}" -B "${DIR}")
-set(package "${DIR}/${PACKAGE}")
+make_package("${CPACK}" "${CONFIG}" "${DIR}" "${PACKAGE}")
 
 if(PACKAGE MATCHES "\\.deb$")
   run(dpkg-deb --contents "${package}")

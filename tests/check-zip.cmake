@@ -3,9 +3,9 @@
 #   cmake -DCPACK=... -DCONFIG=.../CPackConfig.cmake -DDIR=... -DVERSION=...
 #         -DOBJDUMP=... -DWINDRES=... -P check-zip.cmake
 #
-# DIR, made anew, receives hoje-VERSION-win64.zip. It must hold hoje.exe,
-# stripped, with its version information and manifest, beside README.md and
-# LICENSE.
+# DIR, made anew, receives hoje-VERSION-win64.zip; made again a second
+# later, it must come out the same. It must hold hoje.exe, stripped, with its
+# version information and manifest, beside README.md and LICENSE.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -20,9 +20,8 @@ function(require what text)
 endfunction()
 
 set(name "hoje-${VERSION}-win64")
-set(zip "${DIR}/${name}.zip")
-file(REMOVE_RECURSE "${DIR}")
-run("${CPACK}" --config "${CONFIG}" -B "${DIR}")
+make_package("${CPACK}" "${CONFIG}" "${DIR}" "${name}.zip")
+set(zip "${package}")
 
 run(${CMAKE_COMMAND} -E tar tf "${zip}")
 string(REGEX MATCHALL "[^\n]+" found "${out}")
