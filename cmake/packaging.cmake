@@ -19,11 +19,19 @@ set(CPACK_STRIP_FILES ON)
 # and later; before, it records the packaging user).
 set(CPACK_ARCHIVE_UID 0)
 set(CPACK_ARCHIVE_GID 0)
-# Every file in a package is dated at the time of the commit.
+# Every file in a package is dated at the time of the commit; the source
+# package holds the files that git tracks (cmake/cpack-project.cmake).
 find_package(Git QUIET)
 set(CPACK_HOJE_GIT "${GIT_EXECUTABLE}")
 set(CPACK_HOJE_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
-set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpack-time.cmake")
+set(CPACK_HOJE_SOURCE_STAGE "${PROJECT_BINARY_DIR}/source-package")
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpack-project.cmake")
+
+# The source package: hoje-<version>.tar.gz, holding a folder of that name.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME "hoje-${PROJECT_VERSION}")
+set(CPACK_SOURCE_INSTALLED_DIRECTORIES "${CPACK_HOJE_SOURCE_STAGE};/")
+set(CPACK_SOURCE_IGNORE_FILES "")
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

@@ -17,9 +17,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 run("${READELF}" --file-header --program-headers --dynamic --dyn-syms -W "${FILE}")
 set(required
   "position-independent executable" "Type:[ \t]+DYN[ \t]"
-  "position-independent executable" "FLAGS_1\\)[ \t]+Flags:[^\n]* PIE"
+  "position-independent executable" "FLAGS_1\\)[^\n]*[ \t]PIE"
   "read-only relocations" "[ \t]GNU_RELRO[ \t]"
-  "immediate binding" "FLAGS_1\\)[ \t]+Flags:[^\n]* NOW")
+  "immediate binding" "FLAGS_1\\)[^\n]*[ \t]NOW")
 if(FORTIFY)
   list(APPEND required "fortified functions" "UND __[a-z]+_chk@")
 endif()

@@ -84,7 +84,7 @@ struct Options {
 	std::vector<std::string> args;
 	Input input = Input::empty;
 	Output output = Output::pipe;
-	Output error = Output::pipe; // pipe, file, terminal or null
+	Output error = Output::pipe; // the same, for standard error
 	bool empty_environment = false;
 	bool ignore_sigpipe = false;
 	bool trace = false; // count the program's write calls
@@ -275,9 +275,12 @@ bool cmd_opens_nul(const Options &options)
 std::vector<std::string> command_for(const Options &options, const std::string &trace_file)
 {
 	std::vector<std::string> words;
+	// LeakSanitizer, in a build with the sanitizers, refuses to run under
+	// ptrace and says so: its check is off in the traced runs alone.
 	if (options.trace && g_platform == Platform::posix)
 		words = {g_strace, "-qq", "-o", trace_file,
-		         "-e", "trace=write,writev,pwrite64,pwritev,pwritev2", "--"};
+		         "-e", "trace=write,writev,pwrite64,pwritev,pwritev2",
+		         "-E", "ASAN_OPTIONS=detect_leaks=0", "--"};
 	words.insert(words.end(), g_command.begin(), g_command.end());
 	words.insert(words.end(), options.args.begin(), options.args.end());
 	if (!options.trace || g_platform != Platform::windows)
@@ -569,6 +572,27 @@ INSTANTIATE_TEST_SUITE_P(
 	::testing::Values(WriteErrorCase{"StdoutClosed", Output::closed, "Bad file descriptor"},
 	                  WriteErrorCase{"DeviceFull", Output::full, "No space left on device"}),
 	[](const auto &p) { return std::string(p.param.name); });
+
+// With standard error closed or failing too, the diagnostic is lost, but
+// the program still ends at once, by itself, with status 1.
+class BothStreams : public ::testing::TestWithParam<std::pair<const char *, Output>> {};
+
+TEST_P(BothStreams, FailingEndWithStatus1)
+{
+	Options o;
+	o.output = o.error = GetParam().second;
+	Result r = run(o);
+	SCOPED_TRACE(::testing::PrintToString(r));
+	EXPECT_FALSE(r.timed_out);
+	EXPECT_TRUE(r.exited);
+	EXPECT_EQ(r.status, 1);
+	EXPECT_TRUE(r.left.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Hoje, BothStreams,
+	::testing::Values(std::pair{"Closed", Output::closed}, std::pair{"DeviceFull", Output::full}),
+	[](const auto &p) { return std::string(p.param.first); });
 
 // A broken pipe: with SIGPIPE at its default action a POSIX program ends by
 // the signal, as other tools do. With SIGPIPE ignored, or on Windows, which

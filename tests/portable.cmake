@@ -30,11 +30,11 @@ gtest_discover_tests(hoje_tests
   PROPERTIES TIMEOUT 60)
 
 # An x86-64 program that loads nothing: no program interpreter, no dynamic
-# section, no library, no versioned symbol of any C library.
+# segment, no library, no versioned symbol of any C library.
 add_test(NAME portable.imports
   COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DFILE=${hoje_portable} -DEXPECT=
           "-DREQUIRE=file format elf64-x86-64"
-          "-DFORBID=INTERP,Dynamic Section,Version References,GLIBC_"
+          "-DFORBID=INTERP off,DYNAMIC off,Version References,GLIBC_"
           -P ${checks}/check-imports.cmake)
 
 # It runs, and fails, the same alone in an empty root folder.
