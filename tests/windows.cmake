@@ -41,8 +41,8 @@ ExternalProject_Get_Property(hoje_exe BINARY_DIR)
 set(hoje_exe "${BINARY_DIR}/hoje.exe")
 
 # A PE32+ console program for x86-64 with no link time stamp (objdump shows
-# the time in the zone TZ names), loaded at a random address, high entropy
-# (0x20, 0x40), that keeps data from running (0x100).
+# the time in the zone TZ names), loaded at a random address (0x40) of high
+# entropy (0x20), that keeps data from running (0x100).
 add_test(NAME windows.imports
   COMMAND ${CMAKE_COMMAND} -E env TZ=UTC
           ${CMAKE_COMMAND} -DOBJDUMP=${HOJE_MINGW_OBJDUMP} -DFILE=${hoje_exe}
