@@ -15,10 +15,6 @@ If the text cannot be written, it says why on standard error and exits
 with status 1.]])
 # Every binary in a package is stripped.
 set(CPACK_STRIP_FILES ON)
-# Archive members are owned by root, where CPack lets that be set (CMake 4.3
-# and later; before, it records the packaging user).
-set(CPACK_ARCHIVE_UID 0)
-set(CPACK_ARCHIVE_GID 0)
 # Every file in a package is dated at the time of the commit; the source
 # package holds the files that git tracks (cmake/cpack-project.cmake).
 find_package(Git QUIET)
@@ -26,6 +22,14 @@ set(CPACK_HOJE_GIT "${GIT_EXECUTABLE}")
 set(CPACK_HOJE_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 set(CPACK_HOJE_SOURCE_STAGE "${PROJECT_BINARY_DIR}/source-package")
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpack-project.cmake")
+# Each package is packed again in a form that depends on its files alone,
+# whatever the file system and the user that package it
+# (cmake/cpack-repack.cmake), with GNU tar, gzip, touch and dpkg-deb.
+find_program(CPACK_HOJE_TAR NAMES gtar tar)
+find_program(CPACK_HOJE_GZIP gzip)
+find_program(CPACK_HOJE_TOUCH touch)
+find_program(CPACK_HOJE_DPKG_DEB dpkg-deb)
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/cpack-repack.cmake")
 
 # The source package: hoje-<version>.tar.gz, holding a folder of that name.
 set(CPACK_SOURCE_GENERATOR TGZ)

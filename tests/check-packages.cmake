@@ -6,7 +6,7 @@
 # DIR, made anew, receives PACKAGE: a Debian package (.deb), or a .tar.gz
 # whose top folder bears its name. Made again a second later, it must come
 # out the same. It must hold this tree, with these files and modes, all of
-# it owned by root in the .deb; the program in it must be stripped, of its symbols and
+# it owned by root; the program in it must be stripped, of its symbols and
 # of the .comment and .note sections, and must run.
 
 cmake_minimum_required(VERSION 3.25)
@@ -37,7 +37,7 @@ function(check_tree listing top)
     list(GET fields 0 mode)
     list(GET fields 1 owner)
     list(GET fields 2 path)
-    if(top STREQUAL "./usr/" AND NOT owner MATCHES "^root/root$")
+    if(NOT owner MATCHES "^root/root$")
       message(FATAL_ERROR "${PACKAGE}: ${path} is owned by ${owner}")
     endif()
     string(REPLACE "${top}" "" path "${path}")
