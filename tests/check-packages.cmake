@@ -5,8 +5,8 @@
 #
 # DIR, made anew, receives PACKAGE: a Debian package (.deb), or a .tar.gz
 # whose top folder bears its name. Made again a second later, it must come
-# out the same. It must hold this tree, with these files and modes, all of
-# it owned by root; the program in it must be stripped, of its symbols and
+# out the same. It must hold this tree, with these files and modes, in the
+# order of their names, all of it owned by root; the program in it must be stripped, of its symbols and
 # of the .comment and .note sections, and must run.
 
 cmake_minimum_required(VERSION 3.25)
@@ -44,6 +44,9 @@ function(check_tree listing top)
     list(APPEND found "${mode} ${path}")
   endforeach()
   list(REMOVE_ITEM found "drwxr-xr-x ./")
+  set(paths "${found}")
+  list(TRANSFORM paths REPLACE "^[^ ]+ " "")
+  require_sorted("${PACKAGE}" ${paths})
   list(SORT found)
   list(SORT expected)
   if(NOT found STREQUAL expected)

@@ -25,7 +25,7 @@ set(zip "${package}")
 
 run(${CMAKE_COMMAND} -E tar tf "${zip}")
 string(REGEX MATCHALL "[^\n]+" found "${out}")
-list(SORT found)
+require_sorted("${zip}" ${found})
 set(expected "${name}/LICENSE" "${name}/README.md" "${name}/hoje.exe")
 if(NOT found STREQUAL expected)
   message(FATAL_ERROR "${zip} holds [${found}], expected [${expected}]")

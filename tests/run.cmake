@@ -30,3 +30,15 @@ function(make_package cpack config dir name)
   endif()
   set(package "${dir}/${name}" PARENT_SCOPE)
 endfunction()
+
+# require_sorted(WHAT PATH...): stops the script unless the paths of an
+# archive's members come in the order of their names, the one order that
+# no file system decides.
+function(require_sorted what)
+  set(sorted "${ARGN}")
+  list(SORT sorted)
+  if(NOT sorted STREQUAL "${ARGN}")
+    list(JOIN ARGN "\n  " members)
+    message(FATAL_ERROR "${what}: its members are not in the order of their names:\n  ${members}")
+  endif()
+endfunction()
