@@ -11,7 +11,8 @@
 #
 # For the source package, it lays out the files that git tracks, with the
 # modes that git gives them, in a folder of their own, which CPack then
-# packs: no build tree, no .git, nothing else of the checkout.
+# packs: no build tree, no .git, nothing else of the checkout. (The folders'
+# modes are set when the package is packed again, cmake/cpack-repack.cmake.)
 
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   set(epoch "")
@@ -42,7 +43,6 @@ if(DEFINED CPACK_INSTALLED_DIRECTORIES)
   file(REMOVE_RECURSE "${stage}")
   # Lines of "mode object stage<TAB>path".
   string(REGEX MATCHALL "[^\n]+" tracked "${tracked}")
-  set(dirs "")
   foreach(entry IN LISTS tracked)
     string(REGEX REPLACE "^([0-7]+) [^\t]*\t(.*)$" "\\1;\\2" entry "${entry}")
     list(GET entry 0 mode)
@@ -53,11 +53,7 @@ if(DEFINED CPACK_INSTALLED_DIRECTORIES)
     endif()
     get_filename_component(dir "${path}" DIRECTORY)
     file(MAKE_DIRECTORY "${stage}/${dir}")
-    list(APPEND dirs "${stage}/${dir}")
     file(COPY_FILE "${CPACK_HOJE_SOURCE_DIR}/${path}" "${stage}/${path}")
     file(CHMOD "${stage}/${path}" PERMISSIONS ${permissions})
   endforeach()
-  list(REMOVE_DUPLICATES dirs)
-  file(CHMOD ${dirs} DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 endif()
