@@ -12,6 +12,7 @@ set -u
 program=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/hoje-root-XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
+trap 'exit 1' HUP INT TERM
 mkdir "$work/root" && cp "$program" "$work/root/hoje" || exit 1
 
 if [ "$(id -u)" -eq 0 ] && chroot / true 2>/dev/null; then
