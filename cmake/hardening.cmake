@@ -16,6 +16,8 @@
 # relocation to protect, and musl has no fortified functions.
 
 add_library(hoje_hardening INTERFACE)
+# Where the C library's calls are fortified: the optimised configurations.
+set(HOJE_FORTIFIED_CONFIG "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
 if(NOT CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF" OR HOJE_STATIC)
   return()
 endif()
@@ -37,7 +39,7 @@ endforeach()
 
 # Set anew, whatever level the compiler or the flags already chose.
 target_compile_options(hoje_hardening INTERFACE
-  $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+  $<${HOJE_FORTIFIED_CONFIG}:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
 
 check_linker_flag(CXX LINKER:-z,relro,-z,now HOJE_LINKER_HAS_RELRO_NOW)
 if(HOJE_LINKER_HAS_RELRO_NOW)
