@@ -11,14 +11,18 @@
 # - relocations read-only after start-up, all bound at start (-z relro,
 #   -z now), so that none is left writable for later binding.
 #
-# Each flag is set where the compiler, or the linker, takes it. A static
-# program (HOJE_STATIC) keeps its own plain link: it has no loader and no
-# relocation to protect, and musl has no fortified functions.
+# Each flag is set where the compiler, or the linker, takes it, and a
+# fortify level that the flags or the compiler already set stands. A
+# static program (HOJE_STATIC) keeps its own plain link: it has no loader
+# and no relocation to protect, and musl has no fortified functions. With
+# HOJE_HARDENING off, the hardening is left to the flags that a
+# distribution's build gives.
 
+option(HOJE_HARDENING "Harden the program as Debian's build flags do" ON)
 add_library(hoje_hardening INTERFACE)
 # Where the C library's calls are fortified: the optimised configurations.
 set(HOJE_FORTIFIED_CONFIG "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
-if(NOT CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF" OR HOJE_STATIC)
+if(NOT HOJE_HARDENING OR NOT CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF" OR HOJE_STATIC)
   return()
 endif()
 
@@ -37,9 +41,23 @@ foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection)
   endif()
 endforeach()
 
-# Set anew, whatever level the compiler or the flags already chose.
-target_compile_options(hoje_hardening INTERFACE
-  $<${HOJE_FORTIFIED_CONFIG}:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+# Level 2 unless the flags of an optimised configuration, or the compiler
+# itself when it optimises (as Ubuntu's GCC does), set a level already.
+include(CheckCXXSourceCompiles)
+set(CMAKE_REQUIRED_FLAGS -O2)
+check_cxx_source_compiles([[
+#ifndef _FORTIFY_SOURCE
+#error not fortified
+#endif
+int main() { return 0; }]] HOJE_CXX_FORTIFIES)
+unset(CMAKE_REQUIRED_FLAGS)
+set(flags "${CMAKE_CXX_FLAGS}")
+foreach(config RELEASE RELWITHDEBINFO MINSIZEREL)
+  string(APPEND flags " ${CMAKE_CXX_FLAGS_${config}}")
+endforeach()
+if(NOT HOJE_CXX_FORTIFIES AND NOT flags MATCHES "_FORTIFY_SOURCE")
+  target_compile_options(hoje_hardening INTERFACE $<${HOJE_FORTIFIED_CONFIG}:-D_FORTIFY_SOURCE=2>)
+endif()
 
 check_linker_flag(CXX LINKER:-z,relro,-z,now HOJE_LINKER_HAS_RELRO_NOW)
 if(HOJE_LINKER_HAS_RELRO_NOW)

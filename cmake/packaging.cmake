@@ -1,62 +1,83 @@
-# Release packages, made by CPack from the install tree: a Debian package of
-# the native build, a .tar.gz of the portable (static) one, a .zip for
-# Windows. Included from the top-level CMakeLists.txt, after the install
-# rules.
+# Release packages, made from the install tree by the packaging tools
+# themselves (cmake/make-package.cmake), and the source package, made by git
+# (cmake/make-source-package.cmake). Included from the top-level
+# CMakeLists.txt, after the install rules.
+#
+#   cmake --build <tree> --target dist          # <tree>/dist/<package>
+#   cmake --build <tree> --target dist_source   # <tree>/dist-source/hoje-<version>.tar.gz
+#
+# A build tree makes the package of its kind: a .zip of hoje.exe on
+# Windows, a .tar.gz of the static program (HOJE_STATIC), which runs on
+# any Linux of its architecture, and otherwise a Debian package of the
+# program linked against the system's C library.
 
-set(CPACK_PACKAGE_NAME hoje)
-set(CPACK_PACKAGE_VENDOR "the hoje authors")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION [[
-hoje is a one-shot console program that announces, in Portuguese, that
-today is Thursday: it writes 'Hoje e quinta !' to standard output, with no
-line end, and exits with status 0. It takes no options, and reads neither
-its arguments, standard input, the environment nor the clock.
-If the text cannot be written, it says why on standard error and exits
-with status 1.]])
-# Every binary in a package is stripped.
-set(CPACK_STRIP_FILES ON)
-# Every file in a package is dated at the time of the commit; the source
-# package holds the files that git tracks (cmake/cpack-project.cmake).
-find_package(Git QUIET)
-set(CPACK_HOJE_GIT "${GIT_EXECUTABLE}")
-set(CPACK_HOJE_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
-set(CPACK_HOJE_SOURCE_STAGE "${PROJECT_BINARY_DIR}/source-package")
-set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpack-project.cmake")
-# Each package is packed again in a form that depends on its files alone,
-# whatever the file system and the user that package it
-# (cmake/cpack-repack.cmake), with GNU tar, gzip, touch and dpkg-deb.
-find_program(CPACK_HOJE_TAR NAMES gtar tar)
-find_program(CPACK_HOJE_GZIP gzip)
-find_program(CPACK_HOJE_TOUCH touch)
-find_program(CPACK_HOJE_DPKG_DEB dpkg-deb)
-set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/cpack-repack.cmake")
-
-# The source package: hoje-<version>.tar.gz, holding a folder of that name.
-set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_PACKAGE_FILE_NAME "hoje-${PROJECT_VERSION}")
-set(CPACK_SOURCE_INSTALLED_DIRECTORIES "${CPACK_HOJE_SOURCE_STAGE};/")
-set(CPACK_SOURCE_IGNORE_FILES "")
-
+find_program(HOJE_TOUCH touch)
+find_program(HOJE_GZIP gzip)
+set(tools HOJE_TOUCH "touch (Debian: coreutils)")
+set(package_args "")
 if(WIN32)
-  set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME "hoje-${PROJECT_VERSION}-win64")
+  set(kind zip)
+  set(name "hoje-${PROJECT_VERSION}-win64")
+  find_program(HOJE_ZIP zip)
+  list(APPEND tools HOJE_ZIP "zip (Debian: zip)")
+  list(APPEND package_args -DZIP=${HOJE_ZIP})
 elseif(HOJE_STATIC)
-  # A static program runs on any Linux of its architecture: a .tar.gz for
-  # all of them.
-  set(CPACK_GENERATOR TGZ)
-  string(TOLOWER "hoje-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}"
-    CPACK_PACKAGE_FILE_NAME)
+  set(kind tar.gz)
+  string(TOLOWER "hoje-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" name)
+  find_program(HOJE_TAR NAMES gtar tar)
+  list(APPEND tools HOJE_TAR "GNU tar (Debian: tar)" HOJE_GZIP "gzip (Debian: gzip)")
+  list(APPEND package_args -DTAR=${HOJE_TAR} -DGZIP=${HOJE_GZIP})
 else()
-  # A program linked against the system's C library is for that system: a
-  # Debian package.
-  set(CPACK_GENERATOR DEB)
-  set(CPACK_PACKAGE_CONTACT "${HOJE_PACKAGE_CONTACT}")
+  set(kind deb)
+  find_program(HOJE_DPKG dpkg)
+  find_program(HOJE_DPKG_DEB dpkg-deb)
+  find_program(HOJE_DPKG_SHLIBDEPS dpkg-shlibdeps)
+  list(APPEND tools HOJE_DPKG "dpkg (Debian: dpkg)" HOJE_DPKG_DEB "dpkg-deb (Debian: dpkg)"
+    HOJE_DPKG_SHLIBDEPS "dpkg-shlibdeps (Debian: dpkg-dev)")
+  set(arch unknown)
+  if(HOJE_DPKG)
+    execute_process(COMMAND ${HOJE_DPKG} --print-architecture
+      OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+  set(name "hoje_${PROJECT_VERSION}_${arch}")
+  list(APPEND package_args -DDPKG_DEB=${HOJE_DPKG_DEB} -DDPKG_SHLIBDEPS=${HOJE_DPKG_SHLIBDEPS}
+    -DCONTROL=${PROJECT_SOURCE_DIR}/packaging/control.in -DVERSION=${PROJECT_VERSION}
+    -DARCHITECTURE=${arch} "-DMAINTAINER=${HOJE_PACKAGE_CONTACT}")
+endif()
+# The file name of this tree's package, for the tests.
+set(HOJE_PACKAGE_FILE "${name}.${kind}")
 
-  # hoje_<version>_<architecture>.deb; Depends found from the binary.
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Without a tool it needs, the target says which, and fails.
+set(missing "")
+while(tools)
+  list(POP_FRONT tools var what)
+  if(NOT ${var})
+    list(APPEND missing "${what}")
+  endif()
+endwhile()
+if(missing)
+  list(JOIN missing ", " missing)
+  add_custom_target(dist
+    COMMAND ${CMAKE_COMMAND} -E echo "The ${kind} cannot be made: not found: ${missing}"
+    COMMAND ${CMAKE_COMMAND} -E false
+    VERBATIM)
+else()
+  add_custom_target(dist
+    COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DCONFIG=$<CONFIG>
+            -DKIND=${kind} -DNAME=${name} -DOUT=${PROJECT_BINARY_DIR}/dist
+            -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog -DTOUCH=${HOJE_TOUCH}
+            ${package_args} -P ${PROJECT_SOURCE_DIR}/cmake/make-package.cmake
+    VERBATIM)
+endif()
+add_dependencies(dist hoje)
+if(TARGET hoje_docs)
+  add_dependencies(dist hoje_docs)
 endif()
 
-include(CPack)
+find_package(Git QUIET)
+add_custom_target(dist_source
+  COMMAND ${CMAKE_COMMAND} -DGIT=${GIT_EXECUTABLE} -DGZIP=${HOJE_GZIP}
+          -DSOURCE=${PROJECT_SOURCE_DIR} -DNAME=hoje-${PROJECT_VERSION}
+          -DOUT=${PROJECT_BINARY_DIR}/dist-source
+          -P ${PROJECT_SOURCE_DIR}/cmake/make-source-package.cmake
+  VERBATIM)

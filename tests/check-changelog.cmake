@@ -1,4 +1,5 @@
-# Checks that the newest entry of the changelog is for the version built.
+# Checks that the newest entry of the changelog is for the version built,
+# and that its date, which dates the packages, is read as dpkg reads it.
 #
 #   cmake -DCHANGELOG=... -DVERSION=... [-DPARSECHANGELOG=...] -P check-changelog.cmake
 #
@@ -9,10 +10,17 @@
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/changelog-date.cmake)
+changelog_date(epoch "${CHANGELOG}")
 
 if(PARSECHANGELOG)
   run("${PARSECHANGELOG}" --file "${CHANGELOG}" --show-field Version)
   string(STRIP "${out}" newest)
+  run("${PARSECHANGELOG}" --file "${CHANGELOG}" --show-field Timestamp)
+  string(STRIP "${out}" timestamp)
+  if(NOT timestamp STREQUAL epoch)
+    message(FATAL_ERROR "${CHANGELOG}: its newest entry is dated ${timestamp} for dpkg, but ${epoch} for the packages")
+  endif()
 else()
   file(STRINGS "${CHANGELOG}" first LIMIT_COUNT 1)
   if(NOT first MATCHES "^hoje \\(([^)]+)\\) ")

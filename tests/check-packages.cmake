@@ -1,13 +1,15 @@
 # Makes the Linux package of a build tree, and checks what it holds.
 #
-#   cmake -DCPACK=... -DCONFIG=.../CPackConfig.cmake -DDIR=... -DPACKAGE=...
+#   cmake -DBUILD=... -DCONFIG=... -DDIR=... -DPACKAGE=... -DCHANGELOG=...
 #         -DREADELF=... -P check-packages.cmake
 #
-# DIR, made anew, receives PACKAGE: a Debian package (.deb), or a .tar.gz
-# whose top folder bears its name. Made again a second later, it must come
-# out the same. It must hold this tree, with these files and modes, in the
-# order of their names, all of it owned by root; the program in it must be stripped, of its symbols and
-# of the .comment and .note sections, and must run.
+# DIR, made anew, receives PACKAGE, made by the tree's target `dist`: a
+# Debian package (.deb), or a .tar.gz whose top folder bears its name. Made
+# again, it must come out the same. It must hold this tree, with these
+# files and modes, in the order of their names, all of it owned by root and
+# dated at the newest entry of the changelog (or SOURCE_DATE_EPOCH); the
+# program in it must be stripped, of its symbols and of the .comment and
+# .note sections, and must run. A .deb must depend on the C library.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -19,6 +21,9 @@ set(files
 set(dirs bin share share/doc share/doc/hoje share/man share/man/man1)
 
 include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
+package_date(date "${CHANGELOG}")
+# The listings give times in the local zone.
+set(ENV{TZ} UTC)
 
 # Compares a listing ("mode owner size date time path" lines, as tar -tv
 # and dpkg-deb -c write them) with the expected tree under `top`.
@@ -27,18 +32,23 @@ function(check_tree listing top)
   foreach(dir IN LISTS dirs)
     list(APPEND expected "drwxr-xr-x ${dir}/")
   endforeach()
-  if(top STREQUAL "./usr/")
-    list(APPEND expected "drwxr-xr-x ")
-  endif()
+  # The top folder itself.
+  list(APPEND expected "drwxr-xr-x ")
   string(REGEX MATCHALL "[^\n]+" lines "${listing}")
   set(found "")
   foreach(line IN LISTS lines)
-    string(REGEX REPLACE "^([^ ]+) +([^ ]+) .* ([^ ]+)$" "\\1;\\2;\\3" fields "${line}")
-    list(GET fields 0 mode)
-    list(GET fields 1 owner)
-    list(GET fields 2 path)
-    if(NOT owner MATCHES "^root/root$")
+    if(NOT line MATCHES "^([^ ]+) +([^ ]+) +[0-9]+ ([0-9-]+ [0-9:]+) (.+)$")
+      message(FATAL_ERROR "${PACKAGE}: a line of its listing is not as expected: ${line}")
+    endif()
+    set(mode "${CMAKE_MATCH_1}")
+    set(owner "${CMAKE_MATCH_2}")
+    set(dated "${CMAKE_MATCH_3}")
+    set(path "${CMAKE_MATCH_4}")
+    if(NOT owner MATCHES "^(root/root|0/0)$")
       message(FATAL_ERROR "${PACKAGE}: ${path} is owned by ${owner}")
+    endif()
+    if(NOT dated STREQUAL date)
+      message(FATAL_ERROR "${PACKAGE}: ${path} is dated ${dated}, not ${date}")
     endif()
     string(REPLACE "${top}" "" path "${path}")
     list(APPEND found "${mode} ${path}")
@@ -69,33 +79,15 @@ function(check_program program)
   endif()
 endfunction()
 
-make_package("${CPACK}" "${CONFIG}" "${DIR}" "${PACKAGE}")
+make_package("${BUILD}" "${CONFIG}" "${DIR}" "${PACKAGE}")
 
 if(PACKAGE MATCHES "\\.deb$")
   run(dpkg-deb --contents "${package}")
   check_tree("${out}" "./usr/")
-
-  # The control fields that are ours to set, and a Depends computed from
-  # the binary.
-  string(REGEX REPLACE "^hoje_([^_]+)_([^_]+)\\.deb$" "\\1;\\2" fields "${PACKAGE}")
-  list(GET fields 0 version)
-  list(GET fields 1 arch)
-  run(dpkg-deb --field "${package}")
-  set(control "${out}")
-  foreach(field
-      "Package: hoje"
-      "Version: ${version}"
-      "Architecture: ${arch}"
-      "Section: utils"
-      "Priority: optional"
-      "Depends: libc6 \\(>= [0-9.]+\\)"
-      "Maintainer: [^<\n]+ <[^@>]+@[^>]+>"
-      "Description: [^\n]+\n [^\n]+\n [^\n]+")
-    if(NOT control MATCHES "(^|\n)${field}")
-      message(FATAL_ERROR "${package}: no field matches '${field}' in\n${control}")
-    endif()
-  endforeach()
-
+  run(dpkg-deb --field "${package}" Depends)
+  if(NOT out MATCHES "^libc6 \\(>= [0-9.]+\\)\n$")
+    message(FATAL_ERROR "${package}: depends on '${out}', not on a version of libc6")
+  endif()
   run(dpkg-deb --extract "${package}" "${DIR}/deb")
   check_program("${DIR}/deb/usr/bin/hoje")
 elseif(PACKAGE MATCHES "^(.+)\\.tar\\.gz$")

@@ -1,13 +1,12 @@
 # Builds the program again, and checks that it comes out the same.
 #
 #   cmake -DSOURCE=... -DDIR=... -DFILE=... [-DBUILD_TYPE=...] [-DTOOLCHAIN=...]
-#         [-DCOMPILER=...] [-DCXX_FLAGS=...] [-DLINKER_FLAGS=...] [-DSANITIZE=ON|OFF]
-#         -P check-reproducible.cmake
+#         [-DCOMPILER=...] [-DCACHE=...] -P check-reproducible.cmake
 #
 # FILE is the program as built before; DIR, made anew, is a folder of another
 # name and depth where the sources are built again as FILE was: with the
-# build type (Release unless given), toolchain file, C++ compiler, flags and
-# sanitizers given. The two must be the same, byte for byte: nothing of the
+# build type (Release unless given), toolchain file and C++ compiler given,
+# and the cache entries that the script CACHE sets (cmake -C). The two must be the same, byte for byte: nothing of the
 # time or the folder of a build may go into it.
 
 cmake_minimum_required(VERSION 3.25)
@@ -17,16 +16,15 @@ include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 if(NOT BUILD_TYPE)
   set(BUILD_TYPE Release)
 endif()
-set(options -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DBUILD_TESTING=OFF
-  "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}")
+set(options -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DBUILD_TESTING=OFF)
+if(CACHE)
+  list(APPEND options -C "${CACHE}")
+endif()
 if(TOOLCHAIN)
   list(APPEND options "--toolchain=${TOOLCHAIN}")
 endif()
 if(COMPILER)
   list(APPEND options "-DCMAKE_CXX_COMPILER=${COMPILER}")
-endif()
-if(SANITIZE)
-  list(APPEND options -DHOJE_SANITIZE=ON)
 endif()
 
 file(REMOVE_RECURSE "${DIR}")

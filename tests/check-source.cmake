@@ -1,43 +1,65 @@
 # Makes the source package of a build tree, and checks it.
 #
-#   cmake -DCPACK=... -DCONFIG=.../CPackSourceConfig.cmake -DDIR=... -DNAME=...
-#         -DGIT=... -DSOURCE=... -P check-source.cmake
+#   cmake -DBUILD=... -DCONFIG=... -DDIR=... -DNAME=... -DGIT=... -DSOURCE=...
+#         -P check-source.cmake
 #
-# DIR, made anew, receives NAME.tar.gz; made again a second later, it must
-# come out the same. It must hold exactly the files that git tracks in the
-# checkout SOURCE, in a folder NAME, and the README's first command, run in
-# that folder, must build the program and run it.
+# DIR, made anew, receives NAME.tar.gz, made by the tree's target
+# `dist_source`; made again a second later, it must come out the same. It
+# must hold exactly the files of the commit that the checkout SOURCE has
+# out, in a folder NAME, and the README's first command, run in that
+# folder, must build the program and run it. Made from a clone with
+# changes that are not committed, it must hold the commit alone, and say
+# that it leaves the changes out.
 
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 
-make_package("${CPACK}" "${CONFIG}" "${DIR}" "${NAME}.tar.gz")
-
-run(tar -tzf "${package}")
-string(REGEX MATCHALL "[^\n]+" entries "${out}")
-require_sorted("${package}" ${entries})
-set(found "")
-foreach(entry IN LISTS entries)
-  if(NOT entry MATCHES "^${NAME}/")
-    message(FATAL_ERROR "${package}: ${entry} is outside ${NAME}/")
-  endif()
-  if(NOT entry MATCHES "/$")
-    string(REGEX REPLACE "^${NAME}/" "" entry "${entry}")
-    list(APPEND found "${entry}")
-  endif()
-endforeach()
-run("${GIT}" -C "${SOURCE}" -c core.quotePath=false ls-files)
-string(REGEX MATCHALL "[^\n]+" tracked "${out}")
-list(SORT tracked)
-if(NOT found STREQUAL tracked)
-  set(extra "${found}")
-  list(REMOVE_ITEM extra ${tracked})
-  set(missing "${tracked}")
-  list(REMOVE_ITEM missing ${found})
-  message(FATAL_ERROR "${package}: holds [${extra}] that git does not track, lacks [${missing}]")
+file(REMOVE_RECURSE "${DIR}")
+set(make ${CMAKE_COMMAND} --build "${BUILD}" --config "${CONFIG}" --target dist_source)
+set(made "${BUILD}/dist-source/${NAME}.tar.gz")
+run(${make})
+file(COPY "${made}" DESTINATION "${DIR}/first")
+execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1.1)
+run(${make})
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${DIR}/first/${NAME}.tar.gz" "${made}"
+  RESULT_VARIABLE differ)
+if(differ)
+  message(FATAL_ERROR "${NAME}.tar.gz, made twice a second apart, differs")
 endif()
+file(COPY "${made}" DESTINATION "${DIR}")
+set(package "${DIR}/${NAME}.tar.gz")
 
+# check_files(PACKAGE CHECKOUT): the package holds the files of the
+# checkout's commit, in the order of their names, in the folder NAME.
+function(check_files package checkout)
+  run(tar -tzf "${package}")
+  string(REGEX MATCHALL "[^\n]+" entries "${out}")
+  require_sorted("${package}" ${entries})
+  set(found "")
+  foreach(entry IN LISTS entries)
+    if(NOT entry MATCHES "^${NAME}/")
+      message(FATAL_ERROR "${package}: ${entry} is outside ${NAME}/")
+    endif()
+    if(NOT entry MATCHES "/$")
+      string(REGEX REPLACE "^${NAME}/" "" entry "${entry}")
+      list(APPEND found "${entry}")
+    endif()
+  endforeach()
+  run("${GIT}" -C "${checkout}" -c core.quotePath=false ls-tree -r --name-only HEAD)
+  string(REGEX MATCHALL "[^\n]+" committed "${out}")
+  list(SORT committed)
+  if(NOT found STREQUAL committed)
+    set(extra "${found}")
+    list(REMOVE_ITEM extra ${committed})
+    set(missing "${committed}")
+    list(REMOVE_ITEM missing ${found})
+    message(FATAL_ERROR "${package}: holds [${extra}] that are not in the commit, lacks [${missing}]")
+  endif()
+endfunction()
+check_files("${package}" "${SOURCE}")
+
+# The README's first command builds and runs the program from the package.
 run(${CMAKE_COMMAND} -E chdir "${DIR}" tar -xzf "${package}")
 set(tree "${DIR}/${NAME}")
 file(READ "${tree}/README.md" readme)
@@ -49,4 +71,24 @@ run(${CMAKE_COMMAND} -E chdir "${tree}" sh -c "${command}")
 if(NOT out MATCHES "Hoje e quinta !$")
   message(FATAL_ERROR "${command}, in ${tree}, ended with '${out}'")
 endif()
-message(STATUS "${package}: the files that git tracks; '${command}' builds and runs the program")
+
+# A clone with a changed file and a new file, both staged: the package holds
+# neither, and says why.
+set(clone "${DIR}/clone")
+run("${GIT}" clone --quiet --no-hardlinks "${SOURCE}" "${clone}")
+file(APPEND "${clone}/LICENSE" "not committed\n")
+file(WRITE "${clone}/notes.txt" "not committed\n")
+run("${GIT}" -C "${clone}" add LICENSE notes.txt)
+run(${CMAKE_COMMAND} -DGIT=${GIT} -DGZIP=gzip -DSOURCE=${clone} -DNAME=${NAME}
+    -DOUT=${DIR}/from-clone -P ${CMAKE_CURRENT_LIST_DIR}/../cmake/make-source-package.cmake)
+if(NOT out MATCHES "not in it" OR NOT out MATCHES "LICENSE" OR NOT out MATCHES "notes.txt")
+  message(FATAL_ERROR "The source package of a clone with staged changes does not name them:\n${out}")
+endif()
+check_files("${DIR}/from-clone/${NAME}.tar.gz" "${clone}")
+run(tar -xzOf "${DIR}/from-clone/${NAME}.tar.gz" "${NAME}/LICENSE")
+set(packed "${out}")
+run("${GIT}" -C "${clone}" show HEAD:LICENSE)
+if(NOT packed STREQUAL out)
+  message(FATAL_ERROR "The source package of a clone holds its LICENSE as changed, not as committed")
+endif()
+message(STATUS "${package}: the files of the commit; '${command}' builds and runs the program; changes not committed stay out, and are named")

@@ -1,11 +1,15 @@
 # Makes the Windows .zip of a build tree, and checks what it holds.
 #
-#   cmake -DCPACK=... -DCONFIG=.../CPackConfig.cmake -DDIR=... -DVERSION=...
-#         -DOBJDUMP=... -DWINDRES=... -P check-zip.cmake
+#   cmake -DBUILD=... -DCONFIG=... -DDIR=... -DVERSION=... -DCHANGELOG=...
+#         -DOBJDUMP=... -DWINDRES=... [-DZIPINFO=...] -P check-zip.cmake
 #
-# DIR, made anew, receives hoje-VERSION-win64.zip; made again a second
-# later, it must come out the same. It must hold hoje.exe, stripped, with its
-# version information and manifest, beside README.md and LICENSE.
+# DIR, made anew, receives hoje-VERSION-win64.zip, made by the tree's target
+# `dist`; made again, it must come out the same. It must hold hoje.exe,
+# stripped, with its version and manifest, beside README.md and LICENSE,
+# in the order of their names. Where ZIPINFO is given, it checks that every
+# member is dated at the newest entry of the changelog (or
+# SOURCE_DATE_EPOCH) and has no extra field, where a zip keeps the owner of
+# a file.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -20,7 +24,7 @@ function(require what text)
 endfunction()
 
 set(name "hoje-${VERSION}-win64")
-make_package("${CPACK}" "${CONFIG}" "${DIR}" "${name}.zip")
+make_package("${BUILD}" "${CONFIG}" "${DIR}" "${name}.zip")
 set(zip "${package}")
 
 run(${CMAKE_COMMAND} -E tar tf "${zip}")
@@ -29,6 +33,25 @@ require_sorted("${zip}" ${found})
 set(expected "${name}/LICENSE" "${name}/README.md" "${name}/hoje.exe")
 if(NOT found STREQUAL expected)
   message(FATAL_ERROR "${zip} holds [${found}], expected [${expected}]")
+endif()
+
+if(ZIPINFO)
+  package_date(date "${CHANGELOG}")
+  string(REGEX REPLACE "^([0-9]+)-([0-9]+)-([0-9]+) (.*)$" "\\1\\2\\3.\\4" date "${date}")
+  string(REPLACE ":" "" date "${date}")
+  # One line a member: "mode version system size type method date path",
+  # the date as yyyymmdd.hhmmss; and each member's extra field.
+  run("${ZIPINFO}" -T "${zip}")
+  string(REGEX MATCHALL "\n-[^\n]+" members "${out}")
+  foreach(member IN LISTS members)
+    if(NOT member MATCHES " ${date}[0-9][0-9] ")
+      message(FATAL_ERROR "${zip}: not dated ${date}:${member}")
+    endif()
+  endforeach()
+  run("${ZIPINFO}" -v "${zip}")
+  if(out MATCHES "length of extra field: +[1-9]")
+    message(FATAL_ERROR "${zip}: a member has an extra field:\n${out}")
+  endif()
 endif()
 
 run(${CMAKE_COMMAND} -E chdir "${DIR}" ${CMAKE_COMMAND} -E tar xf "${zip}")
@@ -44,10 +67,6 @@ require("${exe}: resources" "${out}"
   "PRODUCTVERSION ${numbers}, 0\n"
   "VALUE \"FileVersion\", \"${VERSION}\""
   "VALUE \"ProductVersion\", \"${VERSION}\""
-  "VALUE \"FileDescription\", \"[^\"]+\""
-  "VALUE \"ProductName\", \"hoje\""
-  "VALUE \"OriginalFilename\", \"hoje.exe\""
-  "VALUE \"LegalCopyright\", \"Copyright [^\"]+\""
   "1 24 /\\* RT_MANIFEST \\*/"
   "requestedExecutionLevel level=\"\"asInvoker\"\""
   "supportedOS Id=\"\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"\"")

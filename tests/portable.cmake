@@ -50,7 +50,8 @@ add_test(NAME portable.reproducible
 
 # What its .tar.gz holds.
 add_test(NAME portable.package
-  COMMAND ${CMAKE_COMMAND} -DCPACK=${CMAKE_CPACK_COMMAND} -DCONFIG=${BINARY_DIR}/CPackConfig.cmake
+  COMMAND ${CMAKE_COMMAND} -DBUILD=${BINARY_DIR} -DCONFIG=Release
           -DDIR=${CMAKE_CURRENT_BINARY_DIR}/portable-packages
           -DPACKAGE=hoje-${PROJECT_VERSION}-linux-x86_64.tar.gz
+          -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog
           -DREADELF=${CMAKE_READELF} -P ${checks}/check-packages.cmake)

@@ -6,14 +6,25 @@
 #
 #   sh run-in-empty-root.sh PROGRAM
 #
-# It needs chroot: as root, or in a user namespace of its own (unshare -r).
-# Where neither is allowed it exits 77: skipped.
+# It needs chroot: as root, or in a user namespace of its own (unshare -r),
+# and a temporary folder whose programs may run (not mounted noexec). Where
+# it has neither it exits 77: skipped.
 set -u
 program=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/hoje-root-XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 trap 'exit 1' HUP INT TERM
 mkdir "$work/root" && cp "$program" "$work/root/hoje" || exit 1
+printf 'Hoje e quinta !' >"$work/text"
+printf 'hoje: write error: No space left on device\n' >"$work/diagnostic"
+: >"$work/nothing"
+
+# A program that cannot be run from the folder at all: the shell says 126.
+"$work/root/hoje" >/dev/null 2>&1
+if [ $? -eq 126 ]; then
+	echo "skipped: programs cannot run from $work (a folder mounted noexec?); set TMPDIR to another"
+	exit 77
+fi
 
 if [ "$(id -u)" -eq 0 ] && chroot / true 2>/dev/null; then
 	set -- chroot "$work/root" /hoje
@@ -26,23 +37,22 @@ fi
 
 fail=0
 # check WHAT STATUS STDOUT STDERR: the last run ended with that status and
-# wrote that.
+# wrote, byte for byte, the contents of the files STDOUT and STDERR.
 check() {
-	out=$(cat "$work/out") err=$(cat "$work/err")
-	if [ "$status" -ne "$2" ] || [ "$out" != "$3" ] || [ "$err" != "$4" ]; then
-		echo "$1: status $status, standard output '$out', standard error '$err'"
+	if [ "$status" -ne "$2" ] || ! cmp -s "$work/out" "$3" || ! cmp -s "$work/err" "$4"; then
+		echo "$1: status $status, standard output '$(cat "$work/out")', standard error '$(cat "$work/err")'"
 		fail=1
 	fi
 }
 
 "$@" >"$work/out" 2>"$work/err" </dev/null
 status=$?
-check text 0 "Hoje e quinta !" ""
+check text 0 "$work/text" "$work/nothing"
 
 : >"$work/out"
 "$@" >/dev/full 2>"$work/err" </dev/null
 status=$?
-check "full device" 1 "" "hoje: write error: No space left on device"
+check "full device" 1 "$work/nothing" "$work/diagnostic"
 
 [ "$fail" -eq 0 ] && echo "$program: runs alone in an empty root folder"
 exit "$fail"

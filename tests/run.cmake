@@ -12,23 +12,41 @@ function(run)
   set(out "${out}" PARENT_SCOPE)
 endfunction()
 
-# make_package(CPACK CONFIG DIR NAME): makes the package NAME of a build tree
-# (its CPackConfig.cmake, CONFIG) twice, into DIR, made anew, and into
-# DIR/again a second or more later and in another time zone, and stops the
-# script unless the two are the same, byte for byte: nothing of the time,
-# the zone or the folder of a packaging may go into it. Sets `package` in
-# the caller to DIR/NAME.
-function(make_package cpack config dir name)
+# make_package(BUILD CONFIG DIR NAME): makes the package NAME of a build tree
+# (BUILD, in its configuration CONFIG), with its target `dist`, twice: the
+# second time a second or more later, in another time zone and under a
+# umask that leaves folders open to their owner alone. It stops the script
+# unless the two are the same, byte for byte: nothing of the time, the zone
+# or the umask of a packaging may go into it. DIR, made anew, receives the
+# package; sets `package` in the caller to DIR/NAME.
+function(make_package build config dir name)
   file(REMOVE_RECURSE "${dir}")
-  run(${CMAKE_COMMAND} -E env TZ=UTC0 "${cpack}" --config "${config}" -B "${dir}")
+  set(make ${CMAKE_COMMAND} --build "${build}" --config "${config}" --target dist)
+  run(${CMAKE_COMMAND} -E env TZ=UTC0 ${make})
+  file(COPY "${build}/dist/${name}" DESTINATION "${dir}/first")
   execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1.1)
-  run(${CMAKE_COMMAND} -E env TZ=JST-9 "${cpack}" --config "${config}" -B "${dir}/again")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${dir}/${name}" "${dir}/again/${name}"
+  run(sh -c [[umask 077 && exec "$@"]] sh ${CMAKE_COMMAND} -E env TZ=JST-9 ${make})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${dir}/first/${name}" "${build}/dist/${name}"
     RESULT_VARIABLE differ)
   if(differ)
-    message(FATAL_ERROR "${dir}/${name} and ${dir}/again/${name}, made a second apart in two time zones, differ")
+    message(FATAL_ERROR "${name}, made a second apart in two time zones and under two umasks, differs")
   endif()
+  file(COPY "${build}/dist/${name}" DESTINATION "${dir}")
   set(package "${dir}/${name}" PARENT_SCOPE)
+endfunction()
+
+# package_date(VAR CHANGELOG): sets VAR to the date and time, as "YYYY-MM-DD
+# HH:MM" in UTC, at which every member of a package is dated:
+# SOURCE_DATE_EPOCH where it is set, else the newest entry of the changelog.
+function(package_date var changelog)
+  if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    include(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../cmake/changelog-date.cmake)
+    changelog_date(epoch "${changelog}")
+    set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
+  endif()
+  # string(TIMESTAMP) gives the time SOURCE_DATE_EPOCH sets.
+  string(TIMESTAMP date "%Y-%m-%d %H:%M" UTC)
+  set(${var} "${date}" PARENT_SCOPE)
 endfunction()
 
 # require_sorted(WHAT PATH...): stops the script unless the paths of an

@@ -58,10 +58,15 @@ add_test(NAME windows.reproducible
 
 # What the .zip holds, and the version information and manifest of its
 # hoje.exe.
+find_program(HOJE_ZIPINFO zipinfo)
+if(NOT HOJE_ZIPINFO)
+  message(WARNING "zipinfo not found (Debian: unzip): windows.package does not check the dates and extra fields of the .zip")
+endif()
 add_test(NAME windows.package
-  COMMAND ${CMAKE_COMMAND} -DCPACK=${CMAKE_CPACK_COMMAND} -DCONFIG=${BINARY_DIR}/CPackConfig.cmake
+  COMMAND ${CMAKE_COMMAND} -DBUILD=${BINARY_DIR} -DCONFIG=Release
           -DDIR=${CMAKE_CURRENT_BINARY_DIR}/windows-packages -DVERSION=${PROJECT_VERSION}
-          -DOBJDUMP=${HOJE_MINGW_OBJDUMP} -DWINDRES=${HOJE_MINGW_WINDRES}
+          -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog
+          -DOBJDUMP=${HOJE_MINGW_OBJDUMP} -DWINDRES=${HOJE_MINGW_WINDRES} -DZIPINFO=${HOJE_ZIPINFO}
           -P ${checks}/check-zip.cmake)
 
 # A prefix of its own in the build folder, with wine's debug chatter off and

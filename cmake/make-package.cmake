@@ -1,0 +1,126 @@
+# Makes the release package of a build tree, from its stripped install
+# tree, with the packaging tools' own options (the target `dist`,
+# cmake/packaging.cmake).
+#
+#   cmake -DBUILD=... -DCONFIG=... -DKIND=deb|tar.gz|zip -DNAME=... -DOUT=...
+#         -DCHANGELOG=... -DTOUCH=... [tools and fields of the kind]
+#         -P make-package.cmake
+#
+# OUT, made anew, receives NAME.KIND:
+#
+# - deb: the tree installed under /usr, packed by dpkg-deb, owned by root,
+#   with the control fields of packaging/control.in (CONTROL): VERSION,
+#   ARCHITECTURE, MAINTAINER, a Depends that dpkg-shlibdeps finds for the
+#   program, and the Installed-Size that dpkg counts (a KiB for each
+#   folder, each file's size rounded up to a KiB);
+# - tar.gz: the tree installed in a folder NAME, packed by GNU tar (TAR) in
+#   the order of the members' names, owned by root, compressed by gzip
+#   (GZIP) with no name or time in its header;
+# - zip: the same folder's files, in the order of their names, packed by
+#   Info-ZIP's zip (ZIP) with no owner or other extra field.
+#
+# Every member is dated SOURCE_DATE_EPOCH where the environment sets it, and
+# otherwise at the newest entry of the changelog, and its folders have the
+# mode 755, whatever the umask. So a package depends on its files alone:
+# not on the time, the time zone, the file system or the user of the
+# packaging, nor on git.
+
+cmake_minimum_required(VERSION 3.25)
+
+include(${CMAKE_CURRENT_LIST_DIR}/changelog-date.cmake)
+
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(epoch "$ENV{SOURCE_DATE_EPOCH}")
+else()
+  changelog_date(epoch "${CHANGELOG}")
+  set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
+endif()
+# zip dates its members in local time.
+set(ENV{TZ} UTC)
+
+set(work "${OUT}.stage")
+file(REMOVE_RECURSE "${OUT}" "${work}")
+file(MAKE_DIRECTORY "${OUT}")
+if(KIND STREQUAL "deb")
+  # Laid out as Debian's own package builds lay it out, as dpkg-shlibdeps
+  # wants it: the tree in debian/<package>, beside debian/control.
+  set(root "${work}/debian/hoje")
+  set(install --prefix /usr)
+  set(destdir "DESTDIR=${root}")
+else()
+  set(root "${work}/${NAME}")
+  set(install --prefix "${root}")
+  set(destdir --unset=DESTDIR)
+endif()
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env ${destdir}
+          ${CMAKE_COMMAND} --install "${BUILD}" --config "${CONFIG}" ${install} --strip
+  OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+
+# Every path of the tree, relative to it, in the order of their names.
+file(GLOB_RECURSE paths LIST_DIRECTORIES true RELATIVE "${root}" "${root}/*")
+list(SORT paths)
+set(rwxr_xr_x OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+file(CHMOD_RECURSE "${root}" DIRECTORY_PERMISSIONS ${rwxr_xr_x})
+set(files "")
+foreach(path IN LISTS paths)
+  if(NOT IS_DIRECTORY "${root}/${path}")
+    list(APPEND files "${path}")
+  endif()
+endforeach()
+
+set(package "${OUT}/${NAME}.${KIND}")
+if(KIND STREQUAL "deb")
+  # The libraries the program needs, and their versions.
+  file(MAKE_DIRECTORY "${root}/DEBIAN")
+  file(WRITE "${work}/debian/control" "Source: hoje\n\nPackage: hoje\nArchitecture: any\n")
+  execute_process(COMMAND "${DPKG_SHLIBDEPS}" -O -edebian/hoje/usr/bin/hoje
+    WORKING_DIRECTORY "${work}"
+    OUTPUT_VARIABLE substvars OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  if(NOT substvars MATCHES "(^|\n)shlibs:Depends=([^\n]+)")
+    message(FATAL_ERROR "dpkg-shlibdeps found no dependency of ${root}/usr/bin/hoje: '${substvars}'")
+  endif()
+  set(DEPENDS "${CMAKE_MATCH_2}")
+
+  set(INSTALLED_SIZE 0)
+  set(md5sums "")
+  foreach(path IN LISTS paths)
+    if(IS_DIRECTORY "${root}/${path}")
+      math(EXPR INSTALLED_SIZE "${INSTALLED_SIZE} + 1")
+    else()
+      file(SIZE "${root}/${path}" size)
+      math(EXPR INSTALLED_SIZE "${INSTALLED_SIZE} + (${size} + 1023) / 1024")
+      file(MD5 "${root}/${path}" md5)
+      string(APPEND md5sums "${md5}  ${path}\n")
+    endif()
+  endforeach()
+  file(READ "${CONTROL}" control)
+  string(CONFIGURE "${control}" control @ONLY)
+  file(WRITE "${root}/DEBIAN/control" "${control}")
+  file(WRITE "${root}/DEBIAN/md5sums" "${md5sums}")
+  file(CHMOD "${root}/DEBIAN" DIRECTORY_PERMISSIONS ${rwxr_xr_x})
+endif()
+
+# dpkg-deb dates no member later than SOURCE_DATE_EPOCH, but keeps an
+# earlier date, and zip has no option for it: every path is dated here.
+list(TRANSFORM paths PREPEND "${root}/" OUTPUT_VARIABLE absolute)
+execute_process(COMMAND "${TOUCH}" -h -d "@${epoch}" "${root}" ${absolute} COMMAND_ERROR_IS_FATAL ANY)
+
+if(KIND STREQUAL "deb")
+  execute_process(COMMAND "${DPKG_DEB}" --root-owner-group --build "${root}" "${package}"
+    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+elseif(KIND STREQUAL "tar.gz")
+  execute_process(
+    COMMAND "${TAR}" --create --format=ustar --sort=name --owner=0 --group=0 --numeric-owner
+            "--mtime=@${epoch}" "${NAME}"
+    COMMAND "${GZIP}" -9 -n
+    WORKING_DIRECTORY "${work}" OUTPUT_FILE "${package}" COMMAND_ERROR_IS_FATAL ANY)
+elseif(KIND STREQUAL "zip")
+  list(TRANSFORM files PREPEND "${NAME}/")
+  execute_process(COMMAND "${ZIP}" -X -D -9 -q "${package}" ${files}
+    WORKING_DIRECTORY "${work}" COMMAND_ERROR_IS_FATAL ANY)
+else()
+  message(FATAL_ERROR "KIND must be deb, tar.gz or zip: ${KIND}")
+endif()
+file(REMOVE_RECURSE "${work}")
+message(STATUS "${package}")

@@ -1,0 +1,28 @@
+# Makes the source package: the commit that the checkout has out, as git
+# archive writes it, compressed by gzip with no name or time in its header
+# (the target `dist_source`, cmake/packaging.cmake).
+#
+#   cmake -DGIT=... -DGZIP=... -DSOURCE=... -DNAME=... -DOUT=... -P make-source-package.cmake
+#
+# OUT, made anew, receives NAME.tar.gz, whose files are in a folder NAME,
+# dated at the commit. Changes not committed are not in it: it says so,
+# and names them.
+
+cmake_minimum_required(VERSION 3.25)
+
+execute_process(COMMAND "${GIT}" -C "${SOURCE}" status --porcelain --untracked-files=no
+  OUTPUT_VARIABLE changes RESULT_VARIABLE rc ERROR_VARIABLE error)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "The source package is made from a git checkout, and git cannot read ${SOURCE}:\n${error}")
+endif()
+if(changes)
+  message(WARNING "The source package holds the commit alone; these changes are not in it:\n${changes}")
+endif()
+
+file(REMOVE_RECURSE "${OUT}")
+file(MAKE_DIRECTORY "${OUT}")
+execute_process(
+  COMMAND "${GIT}" -C "${SOURCE}" archive --format=tar "--prefix=${NAME}/" HEAD
+  COMMAND "${GZIP}" -9 -n
+  OUTPUT_FILE "${OUT}/${NAME}.tar.gz" COMMAND_ERROR_IS_FATAL ANY)
+message(STATUS "${OUT}/${NAME}.tar.gz")
