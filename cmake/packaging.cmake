@@ -81,3 +81,11 @@ add_custom_target(dist_source
           -DOUT=${PROJECT_BINARY_DIR}/dist-source
           -P ${PROJECT_SOURCE_DIR}/cmake/make-source-package.cmake
   VERBATIM)
+
+# CPack makes no package of this project: cpack, run in the tree, says what
+# does, and stops.
+foreach(config CPackConfig CPackSourceConfig)
+  file(WRITE ${PROJECT_BINARY_DIR}/${config}.cmake
+    "message(FATAL_ERROR \"hoje's packages are made by dpkg-deb, GNU tar, zip and git, not by CPack: \"
+  \"cmake --build ${PROJECT_BINARY_DIR} --target dist (or dist_source); packaging/release makes them all\")\n")
+endforeach()
