@@ -79,7 +79,7 @@ function(check_program program)
   endif()
 endfunction()
 
-make_package("${BUILD}" "${CONFIG}" "${DIR}" "${PACKAGE}")
+make_package("${BUILD}" "${CONFIG}" dist "dist/${PACKAGE}" "${DIR}")
 
 if(PACKAGE MATCHES "\\.deb$")
   run(dpkg-deb --contents "${package}")

@@ -4,7 +4,7 @@
 #         -P check-source.cmake
 #
 # DIR, made anew, receives NAME.tar.gz, made by the tree's target
-# `dist_source`; made again a second later, it must come out the same. It
+# `dist_source`; made again, it must come out the same. It
 # must hold exactly the files of the commit that the checkout SOURCE has
 # out, in a folder NAME, and the README's first command, run in that
 # folder, must build the program and run it. Made from a clone with
@@ -15,20 +15,7 @@ cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 
-file(REMOVE_RECURSE "${DIR}")
-set(make ${CMAKE_COMMAND} --build "${BUILD}" --config "${CONFIG}" --target dist_source)
-set(made "${BUILD}/dist-source/${NAME}.tar.gz")
-run(${make})
-file(COPY "${made}" DESTINATION "${DIR}/first")
-execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1.1)
-run(${make})
-execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${DIR}/first/${NAME}.tar.gz" "${made}"
-  RESULT_VARIABLE differ)
-if(differ)
-  message(FATAL_ERROR "${NAME}.tar.gz, made twice a second apart, differs")
-endif()
-file(COPY "${made}" DESTINATION "${DIR}")
-set(package "${DIR}/${NAME}.tar.gz")
+make_package("${BUILD}" "${CONFIG}" dist_source "dist-source/${NAME}.tar.gz" "${DIR}")
 
 # check_files(PACKAGE CHECKOUT): the package holds the files of the
 # checkout's commit, in the order of their names, in the folder NAME.

@@ -24,7 +24,7 @@ function(require what text)
 endfunction()
 
 set(name "hoje-${VERSION}-win64")
-make_package("${BUILD}" "${CONFIG}" "${DIR}" "${name}.zip")
+make_package("${BUILD}" "${CONFIG}" dist "dist/${name}.zip" "${DIR}")
 set(zip "${package}")
 
 run(${CMAKE_COMMAND} -E tar tf "${zip}")

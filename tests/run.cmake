@@ -12,26 +12,28 @@ function(run)
   set(out "${out}" PARENT_SCOPE)
 endfunction()
 
-# make_package(BUILD CONFIG DIR NAME): makes the package NAME of a build tree
-# (BUILD, in its configuration CONFIG), with its target `dist`, twice: the
-# second time a second or more later, in another time zone and under a
-# umask that leaves folders open to their owner alone. It stops the script
-# unless the two are the same, byte for byte: nothing of the time, the zone
-# or the umask of a packaging may go into it. DIR, made anew, receives the
-# package; sets `package` in the caller to DIR/NAME.
-function(make_package build config dir name)
+# make_package(BUILD CONFIG TARGET FILE DIR): makes a package with the
+# target TARGET of a build tree (BUILD, in its configuration CONFIG), which
+# writes it to BUILD/FILE, twice: the second time a second or more later, in
+# another time zone and under a umask that leaves folders open to their
+# owner alone. It stops the script unless the two are the same, byte for
+# byte: nothing of the time, the zone or the umask of a packaging may go
+# into it. DIR, made anew, receives the package; sets `package` in the
+# caller to its path there.
+function(make_package build config target file dir)
   file(REMOVE_RECURSE "${dir}")
-  set(make ${CMAKE_COMMAND} --build "${build}" --config "${config}" --target dist)
+  set(make ${CMAKE_COMMAND} --build "${build}" --config "${config}" --target ${target})
   run(${CMAKE_COMMAND} -E env TZ=UTC0 ${make})
-  file(COPY "${build}/dist/${name}" DESTINATION "${dir}/first")
+  file(COPY "${build}/${file}" DESTINATION "${dir}/first")
   execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1.1)
   run(sh -c [[umask 077 && exec "$@"]] sh ${CMAKE_COMMAND} -E env TZ=JST-9 ${make})
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${dir}/first/${name}" "${build}/dist/${name}"
+  get_filename_component(name "${file}" NAME)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${dir}/first/${name}" "${build}/${file}"
     RESULT_VARIABLE differ)
   if(differ)
     message(FATAL_ERROR "${name}, made a second apart in two time zones and under two umasks, differs")
   endif()
-  file(COPY "${build}/dist/${name}" DESTINATION "${dir}")
+  file(COPY "${build}/${file}" DESTINATION "${dir}")
   set(package "${dir}/${name}" PARENT_SCOPE)
 endfunction()
 
