@@ -9,10 +9,9 @@
 # OUT, made anew, receives NAME.KIND:
 #
 # - deb: the tree installed under /usr, packed by dpkg-deb, owned by root,
-#   with the control fields of packaging/control.in (CONTROL): VERSION,
-#   ARCHITECTURE, MAINTAINER, a Depends that dpkg-shlibdeps finds for the
-#   program, and the Installed-Size that dpkg counts (a KiB for each
-#   folder, each file's size rounded up to a KiB);
+#   with the fields of packaging/control (CONTROL) and its MAINTAINER, the
+#   version of the changelog's newest entry, and a Depends that
+#   dpkg-shlibdeps finds for the program;
 # - tar.gz: the tree installed in a folder NAME, packed by GNU tar (TAR) in
 #   the order of the members' names, owned by root, compressed by gzip
 #   (GZIP) with no name or time in its header;
@@ -71,32 +70,22 @@ endforeach()
 
 set(package "${OUT}/${NAME}.${KIND}")
 if(KIND STREQUAL "deb")
-  # The libraries the program needs, and their versions.
-  file(MAKE_DIRECTORY "${root}/DEBIAN")
-  file(WRITE "${work}/debian/control" "Source: hoje\n\nPackage: hoje\nArchitecture: any\n")
-  execute_process(COMMAND "${DPKG_SHLIBDEPS}" -O -edebian/hoje/usr/bin/hoje
-    WORKING_DIRECTORY "${work}"
-    OUTPUT_VARIABLE substvars OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  if(NOT substvars MATCHES "(^|\n)shlibs:Depends=([^\n]+)")
-    message(FATAL_ERROR "dpkg-shlibdeps found no dependency of ${root}/usr/bin/hoje: '${substvars}'")
-  endif()
-  set(DEPENDS "${CMAKE_MATCH_2}")
-
-  set(INSTALLED_SIZE 0)
-  set(md5sums "")
-  foreach(path IN LISTS paths)
-    if(IS_DIRECTORY "${root}/${path}")
-      math(EXPR INSTALLED_SIZE "${INSTALLED_SIZE} + 1")
-    else()
-      file(SIZE "${root}/${path}" size)
-      math(EXPR INSTALLED_SIZE "${INSTALLED_SIZE} + (${size} + 1023) / 1024")
-      file(MD5 "${root}/${path}" md5)
-      string(APPEND md5sums "${md5}  ${path}\n")
-    endif()
-  endforeach()
+  # The control file, made as Debian's own package builds make it: the
+  # libraries the program needs found by dpkg-shlibdeps, the version read
+  # from the changelog and the installed size counted by dpkg-gencontrol.
   file(READ "${CONTROL}" control)
   string(CONFIGURE "${control}" control @ONLY)
-  file(WRITE "${root}/DEBIAN/control" "${control}")
+  file(WRITE "${work}/debian/control" "${control}")
+  file(MAKE_DIRECTORY "${root}/DEBIAN")
+  execute_process(COMMAND "${DPKG_SHLIBDEPS}" -edebian/hoje/usr/bin/hoje
+    WORKING_DIRECTORY "${work}" COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND "${DPKG_GENCONTROL}" "-l${CHANGELOG}" -fdebian/files -Pdebian/hoje
+    WORKING_DIRECTORY "${work}" COMMAND_ERROR_IS_FATAL ANY)
+  set(md5sums "")
+  foreach(path IN LISTS files)
+    file(MD5 "${root}/${path}" md5)
+    string(APPEND md5sums "${md5}  ${path}\n")
+  endforeach()
   file(WRITE "${root}/DEBIAN/md5sums" "${md5sums}")
   file(CHMOD "${root}/DEBIAN" DIRECTORY_PERMISSIONS ${rwxr_xr_x})
 endif()

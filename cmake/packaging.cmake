@@ -32,8 +32,10 @@ else()
   find_program(HOJE_DPKG dpkg)
   find_program(HOJE_DPKG_DEB dpkg-deb)
   find_program(HOJE_DPKG_SHLIBDEPS dpkg-shlibdeps)
+  find_program(HOJE_DPKG_GENCONTROL dpkg-gencontrol)
   list(APPEND tools HOJE_DPKG "dpkg (Debian: dpkg)" HOJE_DPKG_DEB "dpkg-deb (Debian: dpkg)"
-    HOJE_DPKG_SHLIBDEPS "dpkg-shlibdeps (Debian: dpkg-dev)")
+    HOJE_DPKG_SHLIBDEPS "dpkg-shlibdeps (Debian: dpkg-dev)"
+    HOJE_DPKG_GENCONTROL "dpkg-gencontrol (Debian: dpkg-dev)")
   set(arch unknown)
   if(HOJE_DPKG)
     execute_process(COMMAND ${HOJE_DPKG} --print-architecture
@@ -41,8 +43,8 @@ else()
   endif()
   set(name "hoje_${PROJECT_VERSION}_${arch}")
   list(APPEND package_args -DDPKG_DEB=${HOJE_DPKG_DEB} -DDPKG_SHLIBDEPS=${HOJE_DPKG_SHLIBDEPS}
-    -DCONTROL=${PROJECT_SOURCE_DIR}/packaging/control.in -DVERSION=${PROJECT_VERSION}
-    -DARCHITECTURE=${arch} "-DMAINTAINER=${HOJE_PACKAGE_CONTACT}")
+    -DDPKG_GENCONTROL=${HOJE_DPKG_GENCONTROL} -DCONTROL=${PROJECT_SOURCE_DIR}/packaging/control
+    "-DMAINTAINER=${HOJE_PACKAGE_CONTACT}")
 endif()
 # The file name of this tree's package, for the tests.
 set(HOJE_PACKAGE_FILE "${name}.${kind}")
