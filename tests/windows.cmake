@@ -42,11 +42,12 @@ set(hoje_exe "${BINARY_DIR}/hoje.exe")
 
 # A PE32+ console program for x86-64 with no link time stamp (objdump shows
 # the time in the zone TZ names), loaded at a random address (0x40) of high
-# entropy (0x20), that keeps data from running (0x100).
+# entropy (0x20), that keeps data from running (0x100), and whose printf is
+# the system C runtime's.
 add_test(NAME windows.imports
   COMMAND ${CMAKE_COMMAND} -E env TZ=UTC
           ${CMAKE_COMMAND} -DOBJDUMP=${HOJE_MINGW_OBJDUMP} -DFILE=${hoje_exe}
-          -DEXPECT=KERNEL32.dll,msvcrt.dll
+          -DEXPECT=KERNEL32.dll,msvcrt.dll -DFUNCTIONS=msvcrt.dll:printf
           "-DREQUIRE=file format pei-x86-64,Magic[ \t]+020b,Subsystem[ \t]+00000003,Time/Date[ \t]+Thu Jan  1 00:00:00 1970,DllCharacteristics[ \t]+00000160"
           -P ${checks}/check-imports.cmake)
 
