@@ -17,11 +17,12 @@ ExternalProject_Add(hoje_portable
     -DCMAKE_BUILD_TYPE=Release
     -DBUILD_TESTING=OFF
     "-DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}"
+  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --config Release
   BUILD_ALWAYS TRUE
   INSTALL_COMMAND ""
-  BUILD_BYPRODUCTS "<BINARY_DIR>/hoje")
+  BUILD_BYPRODUCTS "<BINARY_DIR>/${release_dir}hoje")
 ExternalProject_Get_Property(hoje_portable BINARY_DIR)
-set(hoje_portable "${BINARY_DIR}/hoje")
+set(hoje_portable "${BINARY_DIR}/${release_dir}hoje")
 
 gtest_discover_tests(hoje_tests
   TEST_PREFIX "portable."

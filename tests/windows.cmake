@@ -34,11 +34,12 @@ ExternalProject_Add(hoje_exe
     -DCMAKE_BUILD_TYPE=Release
     -DBUILD_TESTING=OFF
     "-DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}"
+  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --config Release
   BUILD_ALWAYS TRUE
   INSTALL_COMMAND ""
-  BUILD_BYPRODUCTS "<BINARY_DIR>/hoje.exe")
+  BUILD_BYPRODUCTS "<BINARY_DIR>/${release_dir}hoje.exe")
 ExternalProject_Get_Property(hoje_exe BINARY_DIR)
-set(hoje_exe "${BINARY_DIR}/hoje.exe")
+set(hoje_exe "${BINARY_DIR}/${release_dir}hoje.exe")
 
 # A PE32+ console program for x86-64 with no link time stamp (objdump shows
 # the time in the zone TZ names), loaded at a random address (0x40) of high
