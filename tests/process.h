@@ -1,0 +1,84 @@
+// The process layer of the black-box tests: starts the program under test
+// as a child process, with the arguments, standard streams, environment and
+// working folder that a case sets, waits for it within a time limit, and
+// tells what it wrote, what it left in its working folder and how it ended.
+//
+// It has two sides, one for each kind of system the harness runs on:
+// process_posix.cpp (fork and exec, pipes, a pseudo-terminal, strace) and
+// process_win32.cpp (CreateProcess with the standard handles set).
+
+#ifndef HOJE_TESTS_PROCESS_H
+#define HOJE_TESTS_PROCESS_H
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// The system the program under test was built for.
+enum class Platform { posix, windows };
+
+// How the harness was started: the program's command, and its tools.
+struct Harness {
+	// The program under test, optionally preceded by a launcher (an
+	// emulator, say): its words are executed as they are.
+	std::vector<std::string> command;
+	Platform platform = Platform::posix;
+	std::string strace; // POSIX: strace, for the cases that count writes
+};
+extern Harness g_harness;
+
+// Where standard input comes from.
+enum class Input {
+	closed,    // no standard input at all
+	empty,     // the null device
+	data,      // a pipe holding data, then end of file
+	open_pipe, // a pipe holding data whose writer stays open
+};
+
+// Where standard output, or standard error, goes.
+enum class Output {
+	pipe,        // read by the test
+	file,        // a regular file, read by the test
+	terminal,    // a terminal, read by the test
+	null,        // the null device, a character device
+	closed,      // nothing at all
+	full,        // a device on which every write fails for want of space
+	broken_pipe, // a pipe whose reader is gone
+};
+
+struct Options {
+	std::vector<std::string> args;
+	Input input = Input::empty;
+	Output output = Output::pipe;
+	Output error = Output::pipe; // the same, for standard error
+	bool empty_environment = false;
+	bool ignore_sigpipe = false; // POSIX: SIGPIPE ignored, not at its default
+	bool trace = false;          // count the program's write calls
+};
+
+struct Result {
+	bool timed_out = false;
+	bool exited = false;
+	int status = -1; // exit status, when exited
+	int signal = 0;  // terminating signal, when killed by one
+	std::string out; // what reached standard output, if the test reads it
+	std::string err; // the same for standard error
+	std::vector<std::string> left; // files left in the working folder
+	// When traced: the length of each write call the program made, in order.
+	std::vector<std::size_t> writes;
+};
+
+std::ostream &operator<<(std::ostream &os, const Result &r);
+
+// Why this side cannot run a case as it is set, or "" where it can.
+std::string cannot_run(const Options &options);
+
+// Runs the program once, as the case sets.
+Result run(const Options &options);
+
+// Readies the process for the cases, once, before they run; false, after
+// saying why on standard error, where it cannot.
+bool prepare_harness();
+
+#endif

@@ -1,0 +1,435 @@
+// The POSIX side of the process layer (process.h): the program runs as a
+// child made by fork and exec, its standard streams on pipes, files,
+// devices or a pseudo-terminal. The cases that count write calls run it
+// under strace, or, for a Windows program run under wine (the command
+// `env NAME=VALUE... WINE PROGRAM`), with wine's call trace on.
+
+#include "process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Long enough for a slow emulator to start; short enough that a program
+// waiting for input fails its case instead of the whole run.
+constexpr auto kTimeLimit = std::chrono::seconds(20);
+
+// A file descriptor closed when it goes out of scope.
+class Fd {
+public:
+	Fd() = default;
+	explicit Fd(int fd) : fd_(fd) {}
+	Fd(Fd &&other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+	Fd &operator=(Fd &&other) noexcept
+	{
+		std::swap(fd_, other.fd_);
+		return *this;
+	}
+	~Fd() { reset(); }
+	int get() const { return fd_; }
+	void reset()
+	{
+		if (fd_ >= 0)
+			::close(fd_);
+		fd_ = -1;
+	}
+
+private:
+	int fd_ = -1;
+};
+
+struct Pipe {
+	Fd read, write;
+};
+
+Pipe make_pipe()
+{
+	int fds[2];
+	if (::pipe2(fds, O_CLOEXEC) != 0)
+		throw std::runtime_error(std::string("pipe2: ") + std::strerror(errno));
+	return {Fd(fds[0]), Fd(fds[1])};
+}
+
+Fd open_file(const std::string &path, int flags)
+{
+	int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+	if (fd < 0)
+		throw std::runtime_error("open " + path + ": " + std::strerror(errno));
+	return Fd(fd);
+}
+
+// A fresh, empty folder, removed with everything in it at the end.
+class TempDir {
+public:
+	TempDir()
+	{
+		std::string base = (fs::temp_directory_path() / "hoje-test-XXXXXX").string();
+		if (::mkdtemp(base.data()) == nullptr)
+			throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+		path_ = base;
+	}
+	TempDir(const TempDir &) = delete;
+	TempDir &operator=(const TempDir &) = delete;
+	~TempDir()
+	{
+		std::error_code ignored;
+		fs::remove_all(path_, ignored);
+	}
+	const fs::path &path() const { return path_; }
+
+private:
+	fs::path path_;
+};
+
+// Fills a pipe with a few bytes, which it holds without a reader.
+void fill(int fd, const std::string &data)
+{
+	if (::write(fd, data.data(), data.size()) != static_cast<ssize_t>(data.size()))
+		throw std::runtime_error(std::string("write: ") + std::strerror(errno));
+}
+
+// Reads the child's output pipes until both reach end of file or the
+// deadline passes. Returns false on the deadline.
+template <class Clock>
+bool drain(int out_fd, std::string &out, int err_fd, std::string &err,
+           typename Clock::time_point deadline)
+{
+	struct pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+	std::string *sinks[2] = {&out, &err};
+	for (;;) {
+		nfds_t open = 0;
+		for (auto &p : fds)
+			open += p.fd >= 0;
+		if (open == 0)
+			return true;
+		auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+		if (left.count() <= 0)
+			return false;
+		int n = ::poll(fds, 2, static_cast<int>(left.count()));
+		if (n < 0 && errno != EINTR)
+			throw std::runtime_error(std::string("poll: ") + std::strerror(errno));
+		for (int i = 0; i < 2 && n > 0; ++i) {
+			if (fds[i].fd < 0 || fds[i].revents == 0)
+				continue;
+			char buf[4096];
+			ssize_t got = ::read(fds[i].fd, buf, sizeof buf);
+			if (got > 0)
+				sinks[i]->append(buf, static_cast<std::size_t>(got));
+			else if (got == 0 || errno != EINTR)
+				fds[i].fd = -1;
+		}
+	}
+}
+
+// A pseudo-terminal: `read` is its master side, `write` the terminal that
+// the program gets.
+Pipe make_terminal()
+{
+	Fd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+	if (master.get() < 0 || ::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0)
+		throw std::runtime_error(std::string("pseudo-terminal: ") + std::strerror(errno));
+	Fd terminal = open_file(::ptsname(master.get()), O_RDWR | O_NOCTTY);
+	return {std::move(master), std::move(terminal)};
+}
+
+// Opens what an output stream of the program goes to; `reader` gets the
+// side that the test reads, if there is one.
+Fd open_output(Output kind, const std::string &file, Fd &reader)
+{
+	Pipe p;
+	switch (kind) {
+	case Output::pipe:
+	case Output::terminal:
+		p = kind == Output::pipe ? make_pipe() : make_terminal();
+		reader = std::move(p.read);
+		return std::move(p.write);
+	case Output::file:
+		return open_file(file, O_WRONLY | O_CREAT | O_TRUNC);
+	case Output::null:
+		return open_file("/dev/null", O_WRONLY);
+	case Output::full:
+		return open_file("/dev/full", O_WRONLY);
+	case Output::broken_pipe:
+		return make_pipe().write;
+	case Output::closed:
+		break;
+	}
+	return Fd();
+}
+
+std::string read_file(const std::string &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Wine writes its call trace to its Unix standard error, which it also makes
+// the program's. A traced Windows case that wants standard error on a
+// device runs the program through cmd, which opens the device NUL for it,
+// and keeps Unix standard error on a pipe for the trace.
+bool cmd_opens_nul(const Options &options)
+{
+	return options.trace && g_harness.platform == Platform::windows && options.error == Output::null;
+}
+
+// The words to execute for a case: the command, traced if the case asks.
+std::vector<std::string> command_for(const Options &options, const std::string &trace_file)
+{
+	std::vector<std::string> words;
+	// LeakSanitizer, in a build with the sanitizers, refuses to run under
+	// ptrace and says so: its check is off in the traced runs alone.
+	if (options.trace && g_harness.platform == Platform::posix)
+		words = {g_harness.strace, "-qq", "-o", trace_file,
+		         "-e", "trace=write,writev,pwrite64,pwritev,pwritev2",
+		         "-E", "ASAN_OPTIONS=detect_leaks=0", "--"};
+	words.insert(words.end(), g_harness.command.begin(), g_harness.command.end());
+	words.insert(words.end(), options.args.begin(), options.args.end());
+	if (!options.trace || g_harness.platform != Platform::windows)
+		return words;
+
+	// Wine traces every call across a library boundary, and names the
+	// thread that loads each file.
+	for (auto &w : words)
+		if (w.rfind("WINEDEBUG=", 0) == 0)
+			w = "WINEDEBUG=+relay,+loaddll";
+	if (cmd_opens_nul(options)) {
+		auto program = words.begin() + static_cast<std::ptrdiff_t>(g_harness.command.size() - 1);
+		std::replace(program->begin(), program->end(), '/', '\\');
+		*program = "Z:" + *program; // wine's drive for the Unix root
+		words.insert(program, {"cmd", "/c"});
+		words.push_back("2>NUL");
+	}
+	return words;
+}
+
+std::vector<std::string> lines(const std::string &text)
+{
+	std::vector<std::string> out;
+	std::istringstream in(text);
+	for (std::string line; std::getline(in, line);)
+		out.push_back(line);
+	return out;
+}
+
+// The length of each write call in an strace log of write calls: the bytes
+// that it hands the system, the count of a write or pwrite64, the sum of the
+// iov_len fields of a writev, pwritev or pwritev2 (musl writes a stream's
+// buffer with writev, beside an empty second buffer). The result would not
+// do: a failed call returns -1.
+std::vector<std::size_t> strace_writes(const std::string &log)
+{
+	static const std::regex call(R"(^(\w+)\(\d+, (.*)\)\s+= )");
+	static const std::regex count(R"(, (\d+)(?:, \d+)?$)");
+	static const std::regex iov_len(R"(iov_len=(\d+))");
+	std::vector<std::size_t> writes;
+	std::smatch m, n;
+	for (const auto &line : lines(log)) {
+		if (!std::regex_search(line, m, call))
+			continue;
+		const std::string args = m[2];
+		std::size_t length = 0;
+		if (m.str(1).find("writev") != std::string::npos) {
+			for (std::sregex_iterator i(args.begin(), args.end(), iov_len), end; i != end; ++i)
+				length += std::stoul((*i)[1]);
+		} else if (std::regex_search(args, n, count)) {
+			length = std::stoul(n[1]);
+		}
+		writes.push_back(length);
+	}
+	return writes;
+}
+
+bool ends_with(const std::string &s, const std::string &end)
+{
+	return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// The length of each call to the Windows API's write functions in wine's
+// call trace made by the program's own thread: the one that loaded the
+// program's file. Other lines, and other processes' trace, may stand
+// between and around them.
+std::vector<std::size_t> wine_writes(const std::string &trace, const std::string &program)
+{
+	static const std::regex loaded(
+		R"re((?:^|[^0-9a-f])([0-9a-f]{4,8}):trace:loaddll:\w+ Loaded L"([^"]*)")re");
+	static const std::regex call(R"((?:^|[^0-9a-f])([0-9a-f]{4,8}):Call KERNEL32\.)"
+	                             R"((?:WriteFile|WriteConsoleA|WriteConsoleW)\(\w+,\w+,(\w+),)");
+	const std::string name = "\\\\" + fs::path(program).filename().string();
+	std::string thread;
+	std::vector<std::size_t> writes;
+	std::smatch m;
+	for (const auto &line : lines(trace)) {
+		if (thread.empty() && std::regex_search(line, m, loaded) && ends_with(m.str(2), name))
+			thread = m[1];
+		else if (!thread.empty() && std::regex_search(line, m, call) && m[1] == thread)
+			writes.push_back(std::stoul(m[2], nullptr, 16));
+	}
+	return writes;
+}
+
+} // namespace
+
+Result run(const Options &options)
+{
+	using Clock = std::chrono::steady_clock;
+	const auto deadline = Clock::now() + kTimeLimit;
+	TempDir dir; // the program's working folder
+	TempDir own; // the test's files: output and trace
+	const std::string out_file = (own.path() / "stdout").string();
+	const std::string err_file = (own.path() / "stderr").string();
+	const std::string trace_file = (own.path() / "trace").string();
+
+	std::vector<std::string> words = command_for(options, trace_file);
+	std::vector<char *> argv;
+	for (auto &w : words)
+		argv.push_back(w.data());
+	argv.push_back(nullptr);
+	char *no_environment[] = {nullptr};
+	char **envp = options.empty_environment ? no_environment : environ;
+	std::string dir_name = dir.path().string();
+
+	// What the child gets as its standard streams; -1 leaves one closed.
+	Fd child_in;
+	Pipe in_pipe;
+	switch (options.input) {
+	case Input::closed:
+		break;
+	case Input::empty:
+		child_in = open_file("/dev/null", O_RDONLY);
+		break;
+	case Input::data:
+	case Input::open_pipe:
+		in_pipe = make_pipe();
+		fill(in_pipe.write.get(), "4\n7\nquinta\n");
+		if (options.input == Input::data)
+			in_pipe.write.reset();
+		child_in = std::move(in_pipe.read);
+		break;
+	}
+	const Output error = cmd_opens_nul(options) ? Output::pipe : options.error;
+	Fd out_reader, err_reader;
+	Fd child_out = open_output(options.output, out_file, out_reader);
+	Fd child_err = open_output(error, err_file, err_reader);
+	const int child_fds[3] = {child_in.get(), child_out.get(), child_err.get()};
+
+	pid_t pid = ::fork();
+	if (pid < 0)
+		throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+	if (pid == 0) {
+		// Every descriptor made above is close-on-exec and numbered 3 or
+		// higher (main makes sure 0 to 2 are taken), so dup2 cannot clobber
+		// one still to be moved, and only 0 to 2 reach the program.
+		for (int fd = 0; fd < 3; ++fd) {
+			if (child_fds[fd] < 0)
+				::close(fd);
+			else if (::dup2(child_fds[fd], fd) < 0)
+				::_exit(126);
+		}
+		sigset_t all;
+		sigfillset(&all);
+		sigprocmask(SIG_UNBLOCK, &all, nullptr);
+		::signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+		if (::chdir(dir_name.c_str()) != 0)
+			::_exit(126);
+		::execve(argv[0], argv.data(), envp);
+		::_exit(127);
+	}
+
+	child_in.reset();
+	child_out.reset();
+	child_err.reset();
+
+	Result r;
+	bool drained = drain<Clock>(out_reader.get(), r.out, err_reader.get(), r.err, deadline);
+	int wstatus = 0;
+	pid_t done = 0;
+	while (drained && (done = ::waitpid(pid, &wstatus, WNOHANG)) == 0 && Clock::now() < deadline)
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	if (done != pid) {
+		r.timed_out = true;
+		::kill(pid, SIGKILL);
+		::waitpid(pid, &wstatus, 0);
+	}
+	if (WIFEXITED(wstatus)) {
+		r.exited = true;
+		r.status = WEXITSTATUS(wstatus);
+	} else if (WIFSIGNALED(wstatus)) {
+		r.signal = WTERMSIG(wstatus);
+	}
+
+	if (options.output == Output::file)
+		r.out = read_file(out_file);
+	if (error == Output::file)
+		r.err = read_file(err_file);
+	if (options.trace)
+		r.writes = g_harness.platform == Platform::posix ? strace_writes(read_file(trace_file))
+		                                         : wine_writes(r.err, g_harness.command.back());
+	for (const auto &entry : fs::directory_iterator(dir.path()))
+		r.left.push_back(entry.path().filename().string());
+	return r;
+}
+
+std::string cannot_run(const Options &options)
+{
+	if (options.trace && g_harness.platform == Platform::posix && g_harness.strace.empty())
+		return "strace not found (Debian: strace)";
+	if (options.empty_environment && g_harness.platform == Platform::windows)
+		return "wine needs variables of its own to start: the Windows harness runs this case with an empty environment";
+	return "";
+}
+
+namespace {
+
+// Makes sure descriptors 0 to 2 are open, so that every descriptor the
+// cases make is numbered 3 or higher.
+bool reserve_standard_descriptors()
+{
+	for (int fd = 0; fd < 3; ++fd) {
+		if (::fcntl(fd, F_GETFD) >= 0)
+			continue;
+		int null = ::open("/dev/null", O_RDWR);
+		if (null != fd)
+			return false;
+	}
+	return true;
+}
+
+} // namespace
+
+bool prepare_harness()
+{
+	if (g_harness.command.empty() || g_harness.command.front().front() != '/') {
+		std::fprintf(stderr, "hoje_tests: the command must start with an absolute path\n");
+		return false;
+	}
+	if (!reserve_standard_descriptors()) {
+		std::perror("hoje_tests: /dev/null");
+		return false;
+	}
+	return true;
+}
