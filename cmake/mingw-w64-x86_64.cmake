@@ -11,6 +11,7 @@ set(_triple x86_64-w64-mingw32)
 # Debian installs two thread models side by side; the win32 one needs no
 # pthreads DLL. Other systems have only the plain name.
 find_program(CMAKE_CXX_COMPILER NAMES ${_triple}-g++-win32 ${_triple}-g++ REQUIRED)
+find_program(CMAKE_C_COMPILER NAMES ${_triple}-gcc-win32 ${_triple}-gcc)
 find_program(CMAKE_RC_COMPILER NAMES ${_triple}-windres windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${_triple})

@@ -89,6 +89,13 @@ template <class Case> std::string case_name(const ::testing::TestParamInfo<Case>
 	return info.param.name;
 }
 
+// A case of a table, as GoogleTest prints it: by its name.
+template <class Case>
+auto operator<<(std::ostream &os, const Case &c) -> decltype(c.name, os)
+{
+	return os << c.name;
+}
+
 // Whatever it is given, the program writes the text, alone, and exits 0.
 struct SuccessCase {
 	const char *name;

@@ -1,5 +1,7 @@
 # The black-box cases against hoje.exe, cross-built with mingw-w64 and run
-# under wine; included from CMakeLists.txt beside it.
+# under wine: by this harness, and by the harness built as a Windows
+# program, started by wine too, which starts hoje.exe as Windows processes
+# start one another. Included from CMakeLists.txt beside it.
 
 find_program(HOJE_MINGW_CXX NAMES x86_64-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++)
 find_program(HOJE_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump)
@@ -91,10 +93,52 @@ endforeach()
 set_tests_properties(windows.wine-start PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
 set_tests_properties(windows.wine-stop PROPERTIES FIXTURES_CLEANUP wine)
 
-# env sets wine's own variables even for the case that empties the
-# environment.
 gtest_discover_tests(hoje_tests
   TEST_PREFIX "windows."
   NO_PRETTY_VALUES
   EXTRA_ARGS --platform=windows -- ${HOJE_ENV} ${wine_env} ${HOJE_WINE} ${hoje_exe}
   PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 60)
+
+# The harness as a Windows program: GoogleTest and the cases cross-built
+# with the posix-threads variant of the compiler (GoogleTest needs its
+# threads), run through CMake's emulator for cross-built tests, in the same
+# prefix, against the same hoje.exe. Its build tree's cases join this
+# tree's, with the prefix "win32.".
+find_program(HOJE_MINGW_CXX_POSIX NAMES x86_64-w64-mingw32-g++-posix)
+find_program(HOJE_MINGW_CC_POSIX NAMES x86_64-w64-mingw32-gcc-posix)
+set(missing "")
+if(NOT HOJE_MINGW_CXX_POSIX OR NOT HOJE_MINGW_CC_POSIX)
+  list(APPEND missing "x86_64-w64-mingw32-g++-posix (Debian: g++-mingw-w64-x86-64-posix)")
+endif()
+if(NOT EXISTS /usr/src/googletest/CMakeLists.txt)
+  list(APPEND missing "GoogleTest's sources, /usr/src/googletest (Debian: libgtest-dev)")
+endif()
+if(missing)
+  skip_part(WINDOWS win32 "Windows harness cases" "${missing}")
+  return()
+endif()
+set(emulator ${HOJE_ENV} ${wine_env} ${HOJE_WINE})
+list(JOIN emulator "|" emulator)
+ExternalProject_Add(hoje_win32_tests
+  SOURCE_DIR "${PROJECT_SOURCE_DIR}"
+  BINARY_DIR "${CMAKE_CURRENT_BINARY_DIR}/win32"
+  LIST_SEPARATOR "|"
+  CMAKE_ARGS
+    "--toolchain=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake"
+    "-DCMAKE_CXX_COMPILER=${HOJE_MINGW_CXX_POSIX}"
+    "-DCMAKE_C_COMPILER=${HOJE_MINGW_CC_POSIX}"
+    -DCMAKE_BUILD_TYPE=Release
+    -DBUILD_TESTING=ON
+    -DHOJE_REQUIRE_TESTS=ON
+    "-DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}"
+    "-DCMAKE_CROSSCOMPILING_EMULATOR=${emulator}"
+    "-DHOJE_TEST_PROGRAM=${hoje_exe}"
+    -DHOJE_TEST_PREFIX=win32.
+    "-DHOJE_TEST_PROPERTIES=FIXTURES_REQUIRED|wine"
+  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --config Release --target hoje_tests
+  BUILD_ALWAYS TRUE
+  INSTALL_COMMAND "")
+ExternalProject_Get_Property(hoje_win32_tests BINARY_DIR)
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/win32-tests.cmake
+  "include(\"${BINARY_DIR}/tests/CTestTestfile.cmake\" OPTIONAL)\n")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/win32-tests.cmake)

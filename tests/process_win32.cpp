@@ -1,0 +1,298 @@
+// The Win32 side of the process layer (process.h): the program runs as a
+// child made by CreateProcess, as cmd.exe, PowerShell or a build tool start
+// it, with its standard handles set to what the case asks: a pipe, a file,
+// the NUL device, none at all, or a pipe whose reader is gone. Its command
+// line is quoted as the C runtime splits it again.
+//
+// Windows has no full device and no pseudo-terminal, and a child's write
+// calls cannot be counted from here: the cases that need them are skipped.
+
+#include "process.h"
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Long enough for a slow emulator to start; short enough that a program
+// waiting for input fails its case instead of the whole run.
+constexpr DWORD kTimeLimitMs = 20000;
+
+std::runtime_error failure(const std::string &what)
+{
+	return std::runtime_error(what + ": error " + std::to_string(GetLastError()));
+}
+
+// A handle closed when it goes out of scope.
+class Handle {
+public:
+	Handle() = default;
+	explicit Handle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
+	Handle(Handle &&other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
+	Handle &operator=(Handle &&other) noexcept
+	{
+		std::swap(h_, other.h_);
+		return *this;
+	}
+	~Handle() { reset(); }
+	HANDLE get() const { return h_; }
+	void reset()
+	{
+		if (h_ != nullptr)
+			CloseHandle(h_);
+		h_ = nullptr;
+	}
+
+private:
+	HANDLE h_ = nullptr;
+};
+
+// The child's side of a handle is inherited; the test's side is not.
+SECURITY_ATTRIBUTES inherited = {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+
+struct Pipe {
+	Handle read, write;
+};
+
+// A pipe whose `child` end the child inherits.
+Pipe make_pipe(bool child_reads)
+{
+	HANDLE r, w;
+	if (!CreatePipe(&r, &w, &inherited, 0))
+		throw failure("CreatePipe");
+	Pipe p{Handle(r), Handle(w)};
+	HANDLE own = child_reads ? w : r;
+	if (!SetHandleInformation(own, HANDLE_FLAG_INHERIT, 0))
+		throw failure("SetHandleInformation");
+	return p;
+}
+
+Handle open_file(const std::string &path, DWORD access, DWORD disposition)
+{
+	Handle h(CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+	                     disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+	if (h.get() == nullptr)
+		throw failure("CreateFile " + path);
+	return h;
+}
+
+// A fresh, empty folder, removed with everything in it at the end.
+class TempDir {
+public:
+	TempDir()
+	{
+		static unsigned serial;
+		const fs::path base = fs::temp_directory_path();
+		for (;;) {
+			path_ = base / ("hoje-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+			                std::to_string(++serial));
+			if (fs::create_directory(path_))
+				return;
+		}
+	}
+	TempDir(const TempDir &) = delete;
+	TempDir &operator=(const TempDir &) = delete;
+	~TempDir()
+	{
+		std::error_code ignored;
+		fs::remove_all(path_, ignored);
+	}
+	const fs::path &path() const { return path_; }
+
+private:
+	fs::path path_;
+};
+
+// Opens what an output stream of the program goes to; `reader` gets the
+// side that the test reads, if there is one.
+Handle open_output(Output kind, const std::string &file, Handle &reader)
+{
+	Pipe p;
+	switch (kind) {
+	case Output::pipe:
+		p = make_pipe(false);
+		reader = std::move(p.read);
+		return std::move(p.write);
+	case Output::file:
+		return open_file(file, GENERIC_WRITE, CREATE_ALWAYS);
+	case Output::null:
+		return open_file("NUL", GENERIC_WRITE, OPEN_EXISTING);
+	case Output::broken_pipe:
+		return make_pipe(false).write;
+	case Output::closed:
+	case Output::terminal:
+	case Output::full:
+		break;
+	}
+	return Handle();
+}
+
+// Reads a pipe to its end, on a thread of its own.
+std::thread drain(HANDLE pipe, std::string &sink)
+{
+	return std::thread([pipe, &sink] {
+		char buf[4096];
+		DWORD got;
+		while (pipe != nullptr && ReadFile(pipe, buf, sizeof buf, &got, nullptr) && got > 0)
+			sink.append(buf, got);
+	});
+}
+
+std::string read_file(const std::string &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// One word of a command line, quoted so that the C runtime reads it back
+// as it is: in double quotes where it is empty or holds a blank or a quote,
+// a quote and the backslashes before a quote or the closing quote doubled.
+std::string quote(const std::string &word)
+{
+	if (!word.empty() && word.find_first_of(" \t\n\v\"") == std::string::npos)
+		return word;
+	std::string out = "\"";
+	std::size_t backslashes = 0;
+	for (char c : word) {
+		if (c == '\\') {
+			++backslashes;
+			continue;
+		}
+		out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+		backslashes = 0;
+		out += c;
+	}
+	out.append(2 * backslashes, '\\');
+	return out + '"';
+}
+
+} // namespace
+
+std::string cannot_run(const Options &options)
+{
+	if (options.trace)
+		return "the Windows harness counts no write calls: the Linux one does, with wine's call trace";
+	for (Output o : {options.output, options.error}) {
+		if (o == Output::terminal)
+			return "Windows has no pseudo-terminal for the harness to read";
+		if (o == Output::full)
+			return "Windows has no device on which every write fails for want of space";
+	}
+	return "";
+}
+
+Result run(const Options &options)
+{
+	const auto start = std::chrono::steady_clock::now();
+	TempDir dir; // the program's working folder
+	TempDir own; // the test's files
+	const std::string out_file = (own.path() / "stdout").string();
+	const std::string err_file = (own.path() / "stderr").string();
+
+	std::string line;
+	for (const auto &w : g_harness.command)
+		line += quote(w) + ' ';
+	for (const auto &a : options.args)
+		line += quote(a) + ' ';
+	line.pop_back();
+
+	Handle child_in;
+	Pipe in_pipe;
+	switch (options.input) {
+	case Input::closed:
+		break;
+	case Input::empty:
+		child_in = open_file("NUL", GENERIC_READ, OPEN_EXISTING);
+		break;
+	case Input::data:
+	case Input::open_pipe: {
+		in_pipe = make_pipe(true);
+		const std::string data = "4\n7\nquinta\n";
+		DWORD put;
+		if (!WriteFile(in_pipe.write.get(), data.data(), static_cast<DWORD>(data.size()), &put,
+		               nullptr))
+			throw failure("WriteFile");
+		if (options.input == Input::data)
+			in_pipe.write.reset();
+		child_in = std::move(in_pipe.read);
+		break;
+	}
+	}
+	Handle out_reader, err_reader;
+	Handle child_out = open_output(options.output, out_file, out_reader);
+	Handle child_err = open_output(options.error, err_file, err_reader);
+
+	STARTUPINFOA si = {};
+	si.cb = sizeof si;
+	si.dwFlags = STARTF_USESTDHANDLES;
+	si.hStdInput = child_in.get();
+	si.hStdOutput = child_out.get();
+	si.hStdError = child_err.get();
+	// An environment block that ends where it starts is empty.
+	char no_environment[2] = {'\0', '\0'};
+	PROCESS_INFORMATION pi;
+	if (!CreateProcessA(g_harness.command.front().c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+	                    options.empty_environment ? no_environment : nullptr,
+	                    dir.path().string().c_str(), &si, &pi))
+		throw failure("CreateProcess " + g_harness.command.front());
+	Handle process(pi.hProcess), thread(pi.hThread);
+	child_in.reset();
+	child_out.reset();
+	child_err.reset();
+
+	Result r;
+	std::thread out_thread = drain(out_reader.get(), r.out);
+	std::thread err_thread = drain(err_reader.get(), r.err);
+	const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+		std::chrono::steady_clock::now() - start);
+	const DWORD left = kTimeLimitMs > spent.count() ? kTimeLimitMs - static_cast<DWORD>(spent.count()) : 0;
+	if (WaitForSingleObject(process.get(), left) != WAIT_OBJECT_0) {
+		r.timed_out = true;
+		TerminateProcess(process.get(), 255);
+		WaitForSingleObject(process.get(), INFINITE);
+	}
+	// The pipes end when the program and any child it left have gone.
+	out_thread.join();
+	err_thread.join();
+	DWORD code;
+	if (!r.timed_out && GetExitCodeProcess(process.get(), &code)) {
+		r.exited = true;
+		r.status = static_cast<int>(code);
+	}
+
+	if (options.output == Output::file)
+		r.out = read_file(out_file);
+	if (options.error == Output::file)
+		r.err = read_file(err_file);
+	for (const auto &entry : fs::directory_iterator(dir.path()))
+		r.left.push_back(entry.path().filename().string());
+	return r;
+}
+
+bool prepare_harness()
+{
+	// The program's full path, since each case runs it from a folder of its
+	// own; a launcher such as wine hands over a path that it maps.
+	auto &program = g_harness.command.front();
+	char full[MAX_PATH];
+	DWORD n = GetFullPathNameA(program.c_str(), MAX_PATH, full, nullptr);
+	if (n == 0 || n >= MAX_PATH) {
+		std::fprintf(stderr, "hoje_tests: %s: no full path (error %lu)\n", program.c_str(),
+		             GetLastError());
+		return false;
+	}
+	program = full;
+	return true;
+}
