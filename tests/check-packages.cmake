@@ -1,7 +1,7 @@
 # Makes the Linux package of a build tree, and checks what it holds.
 #
 #   cmake -DBUILD=... -DCONFIG=... -DDIR=... -DPACKAGE=... -DCHANGELOG=...
-#         -DREADELF=... -P check-packages.cmake
+#         -DREADELF=... [-DLAUNCHER=a,b] -P check-packages.cmake
 #
 # DIR, made anew, receives PACKAGE, made by the tree's target `dist`: a
 # Debian package (.deb), or a .tar.gz whose top folder bears its name. Made
@@ -9,7 +9,8 @@
 # files and modes, in the order of their names, all of it owned by root and
 # dated at the newest entry of the changelog (or SOURCE_DATE_EPOCH); the
 # program in it must be stripped, of its symbols and of the .comment and
-# .note sections, and must run. A .deb must depend on the C library.
+# .note sections, and must run (under LAUNCHER, an emulator, where it is
+# given). A .deb must depend on the C library.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -73,7 +74,8 @@ function(check_program program)
   if(out MATCHES "[ \t](\\.symtab|\\.comment|\\.note)[ \t]")
     message(FATAL_ERROR "${PACKAGE}: ${program} is not stripped: it has ${CMAKE_MATCH_1}")
   endif()
-  run("${program}")
+  string(REPLACE "," ";" launcher "${LAUNCHER}")
+  run(${launcher} "${program}")
   if(NOT out STREQUAL "Hoje e quinta !")
     message(FATAL_ERROR "${PACKAGE}: ${program} wrote '${out}'")
   endif()
