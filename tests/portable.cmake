@@ -9,20 +9,8 @@
 # checks, named NAME.*; LAUNCHER runs it, where it is not native.
 function(portable name arch toolchain objdump)
   set(launcher ${ARGN})
-  ExternalProject_Add(hoje_${name}
-    SOURCE_DIR "${PROJECT_SOURCE_DIR}"
-    BINARY_DIR "${CMAKE_CURRENT_BINARY_DIR}/${name}"
-    CMAKE_ARGS
-      "--toolchain=${toolchain}"
-      -DCMAKE_BUILD_TYPE=Release
-      -DBUILD_TESTING=OFF
-      "-DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}"
-    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --config Release
-    BUILD_ALWAYS TRUE
-    INSTALL_COMMAND ""
-    BUILD_BYPRODUCTS "<BINARY_DIR>/${release_dir}hoje")
-  ExternalProject_Get_Property(hoje_${name} BINARY_DIR)
-  set(program "${BINARY_DIR}/${release_dir}hoje")
+  release_build(${name} ${toolchain} hoje)
+  set(program "${${name}_program}")
 
   gtest_discover_tests(hoje_tests
     TEST_PREFIX "${name}."
@@ -57,7 +45,7 @@ function(portable name arch toolchain objdump)
   # What its .tar.gz holds.
   list(JOIN launcher "," launcher)
   add_test(NAME ${name}.package
-    COMMAND ${CMAKE_COMMAND} -DBUILD=${BINARY_DIR} -DCONFIG=Release
+    COMMAND ${CMAKE_COMMAND} -DBUILD=${${name}_dir} -DCONFIG=Release
             -DDIR=${CMAKE_CURRENT_BINARY_DIR}/${name}-packages
             -DPACKAGE=hoje-${PROJECT_VERSION}-linux-${arch}.tar.gz
             -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog

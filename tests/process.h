@@ -11,8 +11,11 @@
 #define HOJE_TESTS_PROCESS_H
 
 #include <cstddef>
+#include <filesystem>
 #include <ostream>
+#include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 // The system the program under test was built for.
@@ -73,6 +76,31 @@ std::ostream &operator<<(std::ostream &os, const Result &r);
 
 // Why this side cannot run a case as it is set, or "" where it can.
 std::string cannot_run(const Options &options);
+
+// A fresh, empty folder of a name of its own under the temporary folder,
+// removed with everything in it at the end.
+class TempDir {
+public:
+	TempDir()
+	{
+		static std::mt19937_64 names{std::random_device{}()};
+		do
+			path_ = std::filesystem::temp_directory_path() /
+			        ("hoje-test-" + std::to_string(names()));
+		while (!std::filesystem::create_directory(path_));
+	}
+	TempDir(const TempDir &) = delete;
+	TempDir &operator=(const TempDir &) = delete;
+	~TempDir()
+	{
+		std::error_code ignored;
+		std::filesystem::remove_all(path_, ignored);
+	}
+	const std::filesystem::path &path() const { return path_; }
+
+private:
+	std::filesystem::path path_;
+};
 
 // Runs the program once, as the case sets.
 Result run(const Options &options);

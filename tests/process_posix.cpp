@@ -83,29 +83,6 @@ Fd open_file(const std::string &path, int flags)
 	return Fd(fd);
 }
 
-// A fresh, empty folder, removed with everything in it at the end.
-class TempDir {
-public:
-	TempDir()
-	{
-		std::string base = (fs::temp_directory_path() / "hoje-test-XXXXXX").string();
-		if (::mkdtemp(base.data()) == nullptr)
-			throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
-		path_ = base;
-	}
-	TempDir(const TempDir &) = delete;
-	TempDir &operator=(const TempDir &) = delete;
-	~TempDir()
-	{
-		std::error_code ignored;
-		fs::remove_all(path_, ignored);
-	}
-	const fs::path &path() const { return path_; }
-
-private:
-	fs::path path_;
-};
-
 // Fills a pipe with a few bytes, which it holds without a reader.
 void fill(int fd, const std::string &data)
 {

@@ -88,33 +88,6 @@ Handle open_file(const std::string &path, DWORD access, DWORD disposition)
 	return h;
 }
 
-// A fresh, empty folder, removed with everything in it at the end.
-class TempDir {
-public:
-	TempDir()
-	{
-		static unsigned serial;
-		const fs::path base = fs::temp_directory_path();
-		for (;;) {
-			path_ = base / ("hoje-test-" + std::to_string(GetCurrentProcessId()) + "-" +
-			                std::to_string(++serial));
-			if (fs::create_directory(path_))
-				return;
-		}
-	}
-	TempDir(const TempDir &) = delete;
-	TempDir &operator=(const TempDir &) = delete;
-	~TempDir()
-	{
-		std::error_code ignored;
-		fs::remove_all(path_, ignored);
-	}
-	const fs::path &path() const { return path_; }
-
-private:
-	fs::path path_;
-};
-
 // Opens what an output stream of the program goes to; `reader` gets the
 // side that the test reads, if there is one.
 Handle open_output(Output kind, const std::string &file, Handle &reader)

@@ -10,6 +10,7 @@ find_program(HOJE_MINGW_WINDRES NAMES x86_64-w64-mingw32-windres)
 find_program(HOJE_WINE NAMES wine64 wine HINTS /usr/lib/wine)
 find_program(HOJE_WINESERVER NAMES wineserver HINTS /usr/lib/wine)
 find_program(HOJE_ENV NAMES env)
+find_program(HOJE_ZIP NAMES zip)
 
 set(missing "")
 if(NOT HOJE_MINGW_CXX OR NOT HOJE_MINGW_OBJDUMP OR NOT HOJE_MINGW_WINDRES)
@@ -21,27 +22,18 @@ endif()
 if(NOT HOJE_ENV)
   list(APPEND missing "env")
 endif()
+if(NOT HOJE_ZIP)
+  list(APPEND missing "zip (Debian: zip), for the .zip")
+endif()
 
 if(missing)
   skip_part(WINDOWS windows "Windows cases" "${missing}")
   return()
 endif()
 
-ExternalProject_Add(hoje_exe
-  SOURCE_DIR "${PROJECT_SOURCE_DIR}"
-  BINARY_DIR "${CMAKE_CURRENT_BINARY_DIR}/windows"
-  CMAKE_ARGS
-    "--toolchain=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake"
-    "-DCMAKE_CXX_COMPILER=${HOJE_MINGW_CXX}"
-    -DCMAKE_BUILD_TYPE=Release
-    -DBUILD_TESTING=OFF
-    "-DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}"
-  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --config Release
-  BUILD_ALWAYS TRUE
-  INSTALL_COMMAND ""
-  BUILD_BYPRODUCTS "<BINARY_DIR>/${release_dir}hoje.exe")
-ExternalProject_Get_Property(hoje_exe BINARY_DIR)
-set(hoje_exe "${BINARY_DIR}/${release_dir}hoje.exe")
+release_build(windows ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake hoje.exe
+  "-DCMAKE_CXX_COMPILER=${HOJE_MINGW_CXX}")
+set(hoje_exe "${windows_program}")
 
 # A PE32+ console program for x86-64 with no link time stamp (objdump shows
 # the time in the zone TZ names), loaded at a random address (0x40) of high
@@ -67,7 +59,7 @@ if(NOT HOJE_ZIPINFO)
   message(WARNING "zipinfo not found (Debian: unzip): windows.package does not check the dates and extra fields of the .zip")
 endif()
 add_test(NAME windows.package
-  COMMAND ${CMAKE_COMMAND} -DBUILD=${BINARY_DIR} -DCONFIG=Release
+  COMMAND ${CMAKE_COMMAND} -DBUILD=${windows_dir} -DCONFIG=Release
           -DDIR=${CMAKE_CURRENT_BINARY_DIR}/windows-packages -DVERSION=${PROJECT_VERSION}
           -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog
           -DOBJDUMP=${HOJE_MINGW_OBJDUMP} -DWINDRES=${HOJE_MINGW_WINDRES} -DZIPINFO=${HOJE_ZIPINFO}
