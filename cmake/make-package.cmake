@@ -3,23 +3,23 @@
 # cmake/packaging.cmake).
 #
 #   cmake -DBUILD=... -DCONFIG=... -DKIND=deb|tar.gz|zip -DNAME=... -DOUT=...
-#         -DCHANGELOG=... -DTOUCH=... [tools and fields of the kind]
-#         -P make-package.cmake
+#         -DSOURCE=... [-DMAINTAINER=...] -P make-package.cmake
 #
 # OUT, made anew, receives NAME.KIND:
 #
 # - deb: the tree installed under /usr, packed by dpkg-deb, owned by root,
-#   with the fields of packaging/control (CONTROL) and its MAINTAINER, the
-#   version of the changelog's newest entry, and a Depends that
-#   dpkg-shlibdeps finds for the program;
-# - tar.gz: the tree installed in a folder NAME, packed by GNU tar (TAR) in
-#   the order of the members' names, owned by root, compressed by gzip
-#   (GZIP) with no name or time in its header;
+#   with the fields of packaging/control and its MAINTAINER, the version of
+#   the changelog's newest entry, and a Depends that dpkg-shlibdeps finds
+#   for the program;
+# - tar.gz: the tree installed in a folder NAME, packed by GNU tar in the
+#   order of the members' names, owned by root, compressed by gzip with no
+#   name or time in its header;
 # - zip: the same folder's files, in the order of their names, packed by
-#   Info-ZIP's zip (ZIP) with no owner or other extra field.
+#   Info-ZIP's zip with no owner or other extra field.
 #
+# It stops, saying which, where a tool that the kind needs is missing.
 # Every member is dated SOURCE_DATE_EPOCH where the environment sets it, and
-# otherwise at the newest entry of the changelog, and its folders have the
+# otherwise at the newest entry of packaging/changelog, and its folders have the
 # mode 755, whatever the umask. So a package depends on its files alone:
 # not on the time, the time zone, the file system or the user of the
 # packaging, nor on git.
@@ -27,6 +27,27 @@
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/changelog-date.cmake)
+set(CHANGELOG "${SOURCE}/packaging/changelog")
+
+# tool(VAR NAME PACKAGE): sets VAR to the program NAME, which the Debian
+# package PACKAGE has, or stops.
+function(tool var name package)
+  find_program(${var} ${name})
+  if(NOT ${var})
+    message(FATAL_ERROR "The ${KIND} cannot be made: ${name} not found (Debian: ${package})")
+  endif()
+endfunction()
+tool(TOUCH touch coreutils)
+if(KIND STREQUAL "deb")
+  tool(DPKG_DEB dpkg-deb dpkg)
+  tool(DPKG_SHLIBDEPS dpkg-shlibdeps dpkg-dev)
+  tool(DPKG_GENCONTROL dpkg-gencontrol dpkg-dev)
+elseif(KIND STREQUAL "tar.gz")
+  tool(TAR tar tar)
+  tool(GZIP gzip gzip)
+else()
+  tool(ZIP zip zip)
+endif()
 
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(epoch "$ENV{SOURCE_DATE_EPOCH}")
@@ -73,7 +94,7 @@ if(KIND STREQUAL "deb")
   # The control file, made as Debian's own package builds make it: the
   # libraries the program needs found by dpkg-shlibdeps, the version read
   # from the changelog and the installed size counted by dpkg-gencontrol.
-  file(READ "${CONTROL}" control)
+  file(READ "${SOURCE}/packaging/control" control)
   string(CONFIGURE "${control}" control @ONLY)
   file(WRITE "${work}/debian/control" "${control}")
   file(MAKE_DIRECTORY "${root}/DEBIAN")
@@ -104,12 +125,10 @@ elseif(KIND STREQUAL "tar.gz")
             "--mtime=@${epoch}" "${NAME}"
     COMMAND "${GZIP}" -9 -n
     WORKING_DIRECTORY "${work}" OUTPUT_FILE "${package}" COMMAND_ERROR_IS_FATAL ANY)
-elseif(KIND STREQUAL "zip")
+else()
   list(TRANSFORM files PREPEND "${NAME}/")
   execute_process(COMMAND "${ZIP}" -X -D -9 -q "${package}" ${files}
     WORKING_DIRECTORY "${work}" COMMAND_ERROR_IS_FATAL ANY)
-else()
-  message(FATAL_ERROR "KIND must be deb, tar.gz or zip: ${KIND}")
 endif()
 file(REMOVE_RECURSE "${work}")
 message(STATUS "${package}")

@@ -2,13 +2,19 @@
 # archive writes it, compressed by gzip with no name or time in its header
 # (the target `dist_source`, cmake/packaging.cmake).
 #
-#   cmake -DGIT=... -DGZIP=... -DSOURCE=... -DNAME=... -DOUT=... -P make-source-package.cmake
+#   cmake -DSOURCE=... -DNAME=... -DOUT=... -P make-source-package.cmake
 #
 # OUT, made anew, receives NAME.tar.gz, whose files are in a folder NAME,
 # dated at the commit. Changes not committed are not in it: it says so,
 # and names them.
 
 cmake_minimum_required(VERSION 3.25)
+
+find_program(GIT git)
+find_program(GZIP gzip)
+if(NOT GIT OR NOT GZIP)
+  message(FATAL_ERROR "The source package cannot be made: git or gzip not found (Debian: git, gzip)")
+endif()
 
 execute_process(COMMAND "${GIT}" -C "${SOURCE}" status --porcelain --untracked-files=no
   OUTPUT_VARIABLE changes RESULT_VARIABLE rc ERROR_VARIABLE error)

@@ -66,7 +66,7 @@ run("${GIT}" clone --quiet --no-hardlinks "${SOURCE}" "${clone}")
 file(APPEND "${clone}/LICENSE" "not committed\n")
 file(WRITE "${clone}/notes.txt" "not committed\n")
 run("${GIT}" -C "${clone}" add LICENSE notes.txt)
-run(${CMAKE_COMMAND} -DGIT=${GIT} -DGZIP=gzip -DSOURCE=${clone} -DNAME=${NAME}
+run(${CMAKE_COMMAND} -DSOURCE=${clone} -DNAME=${NAME}
     -DOUT=${DIR}/from-clone -P ${CMAKE_CURRENT_LIST_DIR}/../cmake/make-source-package.cmake)
 if(NOT out MATCHES "not in it" OR NOT out MATCHES "LICENSE" OR NOT out MATCHES "notes.txt")
   message(FATAL_ERROR "The source package of a clone with staged changes does not name them:\n${out}")
