@@ -22,7 +22,8 @@ set(files
 set(dirs bin share share/doc share/doc/hoje share/man share/man/man1)
 
 include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
-package_date(date "${CHANGELOG}")
+# The date as tar -tv and dpkg-deb -c list it.
+package_date(date "${CHANGELOG}" "%Y-%m-%d %H:%M")
 # The listings give times in the local zone.
 set(ENV{TZ} UTC)
 

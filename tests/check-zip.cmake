@@ -36,15 +36,13 @@ if(NOT found STREQUAL expected)
 endif()
 
 if(ZIPINFO)
-  package_date(date "${CHANGELOG}")
-  string(REGEX REPLACE "^([0-9]+)-([0-9]+)-([0-9]+) (.*)$" "\\1\\2\\3.\\4" date "${date}")
-  string(REPLACE ":" "" date "${date}")
   # One line a member: "mode version system size type method date path",
   # the date as yyyymmdd.hhmmss; and each member's extra field.
+  package_date(date "${CHANGELOG}" "%Y%m%d.%H%M%S")
   run("${ZIPINFO}" -T "${zip}")
   string(REGEX MATCHALL "\n-[^\n]+" members "${out}")
   foreach(member IN LISTS members)
-    if(NOT member MATCHES " ${date}[0-9][0-9] ")
+    if(NOT member MATCHES " ${date} ")
       message(FATAL_ERROR "${zip}: not dated ${date}:${member}")
     endif()
   endforeach()

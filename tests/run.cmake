@@ -37,17 +37,18 @@ function(make_package build config target file dir)
   set(package "${dir}/${name}" PARENT_SCOPE)
 endfunction()
 
-# package_date(VAR CHANGELOG): sets VAR to the date and time, as "YYYY-MM-DD
-# HH:MM" in UTC, at which every member of a package is dated:
-# SOURCE_DATE_EPOCH where it is set, else the newest entry of the changelog.
-function(package_date var changelog)
+# package_date(VAR CHANGELOG FORMAT): sets VAR to the date and time, in
+# UTC and in the string(TIMESTAMP) FORMAT, at which every member of a
+# package is dated: SOURCE_DATE_EPOCH where it is set, else the newest
+# entry of the changelog.
+function(package_date var changelog format)
   if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
     include(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../cmake/changelog-date.cmake)
     changelog_date(epoch "${changelog}")
     set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
   endif()
   # string(TIMESTAMP) gives the time SOURCE_DATE_EPOCH sets.
-  string(TIMESTAMP date "%Y-%m-%d %H:%M" UTC)
+  string(TIMESTAMP date "${format}" UTC)
   set(${var} "${date}" PARENT_SCOPE)
 endfunction()
 
