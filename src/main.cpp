@@ -1,4 +1,4 @@
-// hoje: announce the day of the week.
+// hoje: write, in Portuguese, that today is Thursday.
 //
 // Writes "Hoje e quinta !" to standard output, with no line end, and exits 0.
 // Arguments, standard input, the environment and the clock are never read.

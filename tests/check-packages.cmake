@@ -1,7 +1,7 @@
 # Makes the Linux package of a build tree, and checks what it holds.
 #
 #   cmake -DBUILD=... -DCONFIG=... -DDIR=... -DPACKAGE=... -DCHANGELOG=...
-#         -DREADELF=... [-DLAUNCHER=a,b] -P check-packages.cmake
+#         -DREADELF=... [-DLAUNCHER=a,b] [-DREADME=...] -P check-packages.cmake
 #
 # DIR, made anew, receives PACKAGE, made by the tree's target `dist`: a
 # Debian package (.deb), or a .tar.gz whose top folder bears its name. Made
@@ -10,7 +10,8 @@
 # dated at the newest entry of the changelog (or SOURCE_DATE_EPOCH); the
 # program in it must be stripped, of its symbols and of the .comment and
 # .note sections, and must run (under LAUNCHER, an emulator, where it is
-# given). A .deb must depend on the C library.
+# given). A .deb must depend on the C library, at the version that the
+# file README names ("glibc 2.34", say).
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -88,8 +89,14 @@ if(PACKAGE MATCHES "\\.deb$")
   run(dpkg-deb --contents "${package}")
   check_tree("${out}" "./usr/")
   run(dpkg-deb --field "${package}" Depends)
-  if(NOT out MATCHES "^libc6 \\(>= [0-9.]+\\)\n$")
+  if(NOT out MATCHES "^libc6 \\(>= ([0-9.]+)\\)\n$")
     message(FATAL_ERROR "${package}: depends on '${out}', not on a version of libc6")
+  endif()
+  set(glibc "glibc ${CMAKE_MATCH_1}")
+  file(READ "${README}" readme)
+  string(FIND "${readme}" "${glibc}" named)
+  if(named EQUAL -1)
+    message(FATAL_ERROR "${package} needs ${glibc}, which ${README} does not name")
   endif()
   run(dpkg-deb --extract "${package}" "${DIR}/deb")
   check_program("${DIR}/deb/usr/bin/hoje")

@@ -7,7 +7,10 @@
 # `dist_source`; made again, it must come out the same. It
 # must hold exactly the files of the commit that the checkout SOURCE has
 # out, in a folder NAME, and the README's first command, run in that
-# folder, must build the program and run it. Made from a clone with
+# folder, must build the program and run it. Its files must have LF line
+# ends and the modes 644 or 755, its folders 755, and it must come out the
+# same under a git configuration of the packager's that converts line ends,
+# adds attributes and sets another tar umask. Made from a clone with
 # changes that are not committed, it must hold the commit alone, and say
 # that it leaves the changes out.
 
@@ -46,6 +49,33 @@ function(check_files package checkout)
 endfunction()
 check_files("${package}" "${SOURCE}")
 
+# Modes and line ends as committed, as tar lists and unpacks them.
+run(tar -tvzf "${package}")
+string(REGEX MATCHALL "[^\n]+" entries "${out}")
+foreach(entry IN LISTS entries)
+  if(NOT entry MATCHES "^(-rw-r--r--|-rwxr-xr-x|drwxr-xr-x) ")
+    message(FATAL_ERROR "${package}: not 644, 755 or a folder 755: ${entry}")
+  endif()
+endforeach()
+run(tar -xzOf "${package}")
+string(FIND "${out}" "\r" cr)
+if(NOT cr EQUAL -1)
+  message(FATAL_ERROR "${package}: a file has a CR line end")
+endif()
+
+# The packager's git configuration changes nothing.
+set(config "${DIR}/gitconfig")
+file(WRITE "${DIR}/gitattributes" "* text eol=crlf\n")
+file(WRITE "${config}" "[core]\n\tautocrlf = true\n\teol = crlf\n\tattributesFile = ${DIR}/gitattributes\n[tar]\n\tumask = user\n")
+set(make_source ${CMAKE_CURRENT_LIST_DIR}/../packaging/make-source-package.cmake)
+run(sh -c [[umask 002 && exec "$@"]] sh ${CMAKE_COMMAND} -E env GIT_CONFIG_GLOBAL=${config}
+    ${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DNAME=${NAME} -DOUT=${DIR}/configured -P ${make_source})
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${package}" "${DIR}/configured/${NAME}.tar.gz"
+  RESULT_VARIABLE differ)
+if(differ)
+  message(FATAL_ERROR "${NAME}.tar.gz differs when git's configuration sets core.autocrlf, core.eol, core.attributesFile and tar.umask")
+endif()
+
 # The README's first command builds and runs the program from the package.
 run(${CMAKE_COMMAND} -E chdir "${DIR}" tar -xzf "${package}")
 set(tree "${DIR}/${NAME}")
@@ -66,8 +96,7 @@ run("${GIT}" clone --quiet --no-hardlinks "${SOURCE}" "${clone}")
 file(APPEND "${clone}/LICENSE" "not committed\n")
 file(WRITE "${clone}/notes.txt" "not committed\n")
 run("${GIT}" -C "${clone}" add LICENSE notes.txt)
-run(${CMAKE_COMMAND} -DSOURCE=${clone} -DNAME=${NAME}
-    -DOUT=${DIR}/from-clone -P ${CMAKE_CURRENT_LIST_DIR}/../cmake/make-source-package.cmake)
+run(${CMAKE_COMMAND} -DSOURCE=${clone} -DNAME=${NAME} -DOUT=${DIR}/from-clone -P ${make_source})
 if(NOT out MATCHES "not in it" OR NOT out MATCHES "LICENSE" OR NOT out MATCHES "notes.txt")
   message(FATAL_ERROR "The source package of a clone with staged changes does not name them:\n${out}")
 endif()
@@ -78,4 +107,4 @@ run("${GIT}" -C "${clone}" show HEAD:LICENSE)
 if(NOT packed STREQUAL out)
   message(FATAL_ERROR "The source package of a clone holds its LICENSE as changed, not as committed")
 endif()
-message(STATUS "${package}: the files of the commit; '${command}' builds and runs the program; changes not committed stay out, and are named")
+message(STATUS "${package}: the files of the commit, whatever git's configuration; '${command}' builds and runs the program; changes not committed stay out, and are named")

@@ -43,7 +43,7 @@ endfunction()
 # entry of the changelog.
 function(package_date var changelog format)
   if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-    include(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../cmake/changelog-date.cmake)
+    include(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../packaging/changelog.cmake)
     changelog_date(epoch "${changelog}")
     set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
   endif()

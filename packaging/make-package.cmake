@@ -2,10 +2,12 @@
 # tree, with the packaging tools' own options (the target `dist`,
 # cmake/packaging.cmake).
 #
-#   cmake -DBUILD=... -DCONFIG=... -DKIND=deb|tar.gz|zip -DNAME=... -DOUT=...
-#         -DSOURCE=... [-DMAINTAINER=...] -P make-package.cmake
+#   cmake -DBUILD=... -DCONFIG=... -DKIND=deb|tar.gz|zip -DNAME=... -DVERSION=...
+#         -DOUT=... -DSOURCE=... [-DMAINTAINER=...] -P make-package.cmake
 #
-# OUT, made anew, receives NAME.KIND:
+# OUT, made anew, receives NAME.KIND, where the newest entry of
+# packaging/changelog is for VERSION, the build's; otherwise it stops, and
+# OUT is left empty:
 #
 # - deb: the tree installed under /usr, packed by dpkg-deb, owned by root,
 #   with the fields of packaging/control and its MAINTAINER, the version of
@@ -26,8 +28,17 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-include(${CMAKE_CURRENT_LIST_DIR}/changelog-date.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
 set(CHANGELOG "${SOURCE}/packaging/changelog")
+
+file(REMOVE_RECURSE "${OUT}")
+file(MAKE_DIRECTORY "${OUT}")
+# A package of one version holds the changelog of another, and a .deb
+# takes its version from the changelog, not from its file name.
+changelog_version(newest "${CHANGELOG}")
+if(NOT newest STREQUAL VERSION)
+  message(FATAL_ERROR "The ${KIND} of ${VERSION} cannot be made: the newest entry of ${CHANGELOG} is for ${newest}")
+endif()
 
 # tool(VAR NAME PACKAGE): sets VAR to the program NAME, which the Debian
 # package PACKAGE has, or stops.
@@ -59,8 +70,7 @@ endif()
 set(ENV{TZ} UTC)
 
 set(work "${OUT}.stage")
-file(REMOVE_RECURSE "${OUT}" "${work}")
-file(MAKE_DIRECTORY "${OUT}")
+file(REMOVE_RECURSE "${work}")
 if(KIND STREQUAL "deb")
   # Laid out as Debian's own package builds lay it out, as dpkg-shlibdeps
   # wants it: the tree in debian/<package>, beside debian/control.

@@ -1,6 +1,6 @@
 # Release packages, made from the install tree by the packaging tools
-# themselves (cmake/make-package.cmake), and the source package, made by git
-# (cmake/make-source-package.cmake). Included from the top-level
+# themselves (make-package.cmake), and the source package, made by git
+# (make-source-package.cmake). Included from the top-level
 # CMakeLists.txt, after the install rules.
 #
 #   cmake --build <tree> --target dist          # <tree>/dist/<package>
@@ -32,8 +32,9 @@ set(HOJE_PACKAGE_FILE "${name}.${kind}")
 
 add_custom_target(dist
   COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DCONFIG=$<CONFIG> -DKIND=${kind}
-          -DNAME=${name} -DOUT=${PROJECT_BINARY_DIR}/dist -DSOURCE=${PROJECT_SOURCE_DIR}
-          "-DMAINTAINER=${HOJE_PACKAGE_CONTACT}" -P ${PROJECT_SOURCE_DIR}/cmake/make-package.cmake
+          -DNAME=${name} -DVERSION=${PROJECT_VERSION} -DOUT=${PROJECT_BINARY_DIR}/dist
+          -DSOURCE=${PROJECT_SOURCE_DIR} "-DMAINTAINER=${HOJE_PACKAGE_CONTACT}"
+          -P ${CMAKE_CURRENT_LIST_DIR}/make-package.cmake
   VERBATIM)
 add_dependencies(dist hoje)
 if(TARGET hoje_docs)
@@ -43,7 +44,7 @@ endif()
 add_custom_target(dist_source
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DNAME=hoje-${PROJECT_VERSION}
           -DOUT=${PROJECT_BINARY_DIR}/dist-source
-          -P ${PROJECT_SOURCE_DIR}/cmake/make-source-package.cmake
+          -P ${CMAKE_CURRENT_LIST_DIR}/make-source-package.cmake
   VERBATIM)
 
 # CPack makes no package of this project: cpack, run in the tree, says what

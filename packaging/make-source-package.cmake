@@ -5,8 +5,14 @@
 #   cmake -DSOURCE=... -DNAME=... -DOUT=... -P make-source-package.cmake
 #
 # OUT, made anew, receives NAME.tar.gz, whose files are in a folder NAME,
-# dated at the commit. Changes not committed are not in it: it says so,
-# and names them.
+# dated at the commit's time, as git archive dates them. Changes not
+# committed are not in it: it says so, and names them.
+#
+# The files are the commit's bytes, with LF line ends as committed, files
+# 644 (755 where executable) and folders 755, whatever the git
+# configuration of the packager says: no line-end conversion, no
+# attributes file of the user's or the system's, no tar umask or filter
+# of theirs.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -27,8 +33,11 @@ endif()
 
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}")
+set(ENV{GIT_ATTR_NOSYSTEM} 1)
 execute_process(
-  COMMAND "${GIT}" -C "${SOURCE}" archive --format=tar "--prefix=${NAME}/" HEAD
+  COMMAND "${GIT}" -C "${SOURCE}" -c core.autocrlf=false -c core.eol=lf
+          -c core.attributesFile=/dev/null -c tar.umask=0022
+          archive --format=tar "--prefix=${NAME}/" HEAD
   COMMAND "${GZIP}" -9 -n
   OUTPUT_FILE "${OUT}/${NAME}.tar.gz" COMMAND_ERROR_IS_FATAL ANY)
 message(STATUS "${OUT}/${NAME}.tar.gz")

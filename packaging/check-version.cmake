@@ -1,0 +1,68 @@
+# Checks that the places that name the version name the one that
+# project(VERSION) in CMakeLists.txt gives: the newest entry of
+# packaging/changelog, whose version and date the packages carry, and the
+# release files that README.md names. Its date must read as dpkg reads it.
+#
+#   cmake -DSOURCE=... [-DVERSION=...] [-DPARSECHANGELOG=...] -P check-version.cmake
+#
+# SOURCE is the source tree. VERSION, where given, is the version of a
+# configured build (PROJECT_VERSION), which must be the one read here.
+# Where PARSECHANGELOG (dpkg-parsechangelog) is given, it reads the
+# changelog, and so checks its form too. packaging/release runs it before
+# it builds anything, and the test package.version in every test run.
+
+cmake_minimum_required(VERSION 3.25)
+
+include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
+set(changelog "${SOURCE}/packaging/changelog")
+
+function(fail)
+  string(JOIN "" text ${ARGN})
+  message(FATAL_ERROR "${text}")
+endfunction()
+
+# The version of project() in CMakeLists.txt.
+file(READ "${SOURCE}/CMakeLists.txt" lists)
+if(NOT lists MATCHES "\nproject\\(hoje[ \t\n]+VERSION[ \t\n]+([0-9]+(\\.[0-9]+)*)[ \t\n)]")
+  fail("${SOURCE}/CMakeLists.txt: no project(hoje VERSION ...)")
+endif()
+set(version "${CMAKE_MATCH_1}")
+if(DEFINED VERSION AND NOT VERSION STREQUAL version)
+  fail("${SOURCE}/CMakeLists.txt: project(VERSION) reads as ${version} here, but the build has ${VERSION}")
+endif()
+
+changelog_version(newest "${changelog}")
+changelog_date(epoch "${changelog}")
+if(PARSECHANGELOG)
+  foreach(field Version Timestamp)
+    execute_process(COMMAND "${PARSECHANGELOG}" --file "${changelog}" --show-field ${field}
+      OUTPUT_VARIABLE ${field} ERROR_VARIABLE error RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT rc EQUAL 0)
+      fail("${PARSECHANGELOG} cannot read ${changelog}: ${rc}\n${error}")
+    endif()
+  endforeach()
+  if(NOT Version STREQUAL newest)
+    fail("${changelog}: its newest entry is for ${Version} for dpkg, but ${newest} for the packages")
+  endif()
+  if(NOT Timestamp STREQUAL epoch)
+    fail("${changelog}: its newest entry is dated ${Timestamp} for dpkg, but ${epoch} for the packages")
+  endif()
+endif()
+if(NOT newest STREQUAL version)
+  fail("${changelog}: the newest entry is for ${newest}, but project(VERSION) is ${version}: "
+       "add an entry for ${version} (dch -v ${version}, from devscripts)")
+endif()
+
+# Every release file that the README names, with its version.
+file(READ "${SOURCE}/README.md" readme)
+string(REGEX MATCHALL "hoje[-_][0-9]+(\\.[0-9]+)+" names "${readme}")
+if(NOT names)
+  fail("${SOURCE}/README.md names no release file")
+endif()
+foreach(name IN LISTS names)
+  string(REGEX REPLACE "^hoje[-_]" "" named "${name}")
+  if(NOT named STREQUAL version)
+    fail("${SOURCE}/README.md names ${name}..., but the version is ${version}")
+  endif()
+endforeach()
+message(STATUS "version ${version}: project(VERSION), the changelog's newest entry and the README agree")
