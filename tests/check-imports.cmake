@@ -9,6 +9,8 @@
 # and FORBID those that it must not. FUNCTIONS lists functions that a PE
 # file must import from the DLL named before each.
 
+include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
+
 execute_process(COMMAND "${OBJDUMP}" -p "${FILE}"
   OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

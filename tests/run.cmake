@@ -1,5 +1,12 @@
 # Helpers for the check scripts.
 
+# The tools that the checks read (binutils, tar, dpkg, zipinfo) speak the
+# caller's language, and fail on a path that the caller's character set
+# cannot hold: they run in one UTF-8 locale whatever the caller's, and
+# without the message catalogue that LANGUAGE would pick over it.
+set(ENV{LC_ALL} C.UTF-8)
+unset(ENV{LANGUAGE})
+
 # run(COMMAND [ARG...]): runs the command, stops the script with its output
 # unless it succeeds, and sets `out` in the caller to what it wrote
 # (standard output and standard error together).
