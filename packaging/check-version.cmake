@@ -33,7 +33,7 @@ endif()
 
 changelog_version(newest "${changelog}")
 changelog_date(epoch "${changelog}")
-if(PARSECHANGELOG)
+if(PARSECHANGELOG AND EXISTS "${PARSECHANGELOG}")
   foreach(field Version Timestamp)
     execute_process(COMMAND "${PARSECHANGELOG}" --file "${changelog}" --show-field ${field}
       OUTPUT_VARIABLE ${field} ERROR_VARIABLE error RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE)

@@ -20,7 +20,7 @@ elseif(HOJE_STATIC)
 else()
   set(kind deb)
   set(arch unknown)
-  find_program(HOJE_DPKG dpkg)
+  find_program(HOJE_DPKG dpkg NO_CACHE)
   if(HOJE_DPKG)
     execute_process(COMMAND ${HOJE_DPKG} --print-architecture
       OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)

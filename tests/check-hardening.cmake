@@ -30,7 +30,7 @@ while(required)
   endif()
 endwhile()
 
-if(HARDENING_CHECK)
+if(HARDENING_CHECK AND EXISTS "${HARDENING_CHECK}")
   # It exits 1 for the answers that stay no on this system (stack
   # protection of a program with no array on its stack, control-flow
   # marking that the C start files lack): read its answers instead.

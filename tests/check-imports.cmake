@@ -11,11 +11,8 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 
-execute_process(COMMAND "${OBJDUMP}" -p "${FILE}"
-  OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} -p ${FILE} failed: ${rc}")
-endif()
+run("${OBJDUMP}" -p "${FILE}")
+set(dump "${out}")
 
 string(REGEX MATCHALL "(NEEDED|DLL Name:)[ \t]+[^ \t\r\n]+" entries "${dump}")
 set(found "")

@@ -35,7 +35,7 @@ if(NOT found STREQUAL expected)
   message(FATAL_ERROR "${zip} holds [${found}], expected [${expected}]")
 endif()
 
-if(ZIPINFO)
+if(ZIPINFO AND EXISTS "${ZIPINFO}")
   # One line a member: "mode version system size type method date path",
   # the date as yyyymmdd.hhmmss; and each member's extra field.
   package_date(date "${CHANGELOG}" "%Y%m%d.%H%M%S")

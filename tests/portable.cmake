@@ -52,7 +52,7 @@ function(portable name arch toolchain objdump)
             -DREADELF=${CMAKE_READELF} "-DLAUNCHER=${launcher}" -P ${checks}/check-packages.cmake)
 endfunction()
 
-find_program(HOJE_MUSL_GCC NAMES x86_64-linux-musl-gcc musl-gcc)
+find_program(HOJE_MUSL_GCC NAMES x86_64-linux-musl-gcc musl-gcc NO_CACHE)
 if(NOT HOJE_MUSL_GCC OR NOT CMAKE_OBJDUMP OR NOT CMAKE_READELF)
   skip_part(PORTABLE portable "portable cases"
     "x86_64-linux-musl-gcc (Debian: musl-tools), objdump or readelf (Debian: binutils)")
@@ -60,10 +60,10 @@ else()
   portable(portable x86_64 ${PROJECT_SOURCE_DIR}/cmake/musl-x86_64.cmake ${CMAKE_OBJDUMP})
 endif()
 
-find_program(HOJE_MUSL_GCC_AARCH64 NAMES aarch64-linux-musl-gcc)
-find_program(HOJE_GXX_AARCH64 NAMES aarch64-linux-gnu-g++)
-find_program(HOJE_OBJDUMP_AARCH64 NAMES aarch64-linux-gnu-objdump)
-find_program(HOJE_QEMU_AARCH64 NAMES qemu-aarch64)
+find_program(HOJE_MUSL_GCC_AARCH64 NAMES aarch64-linux-musl-gcc NO_CACHE)
+find_program(HOJE_GXX_AARCH64 NAMES aarch64-linux-gnu-g++ NO_CACHE)
+find_program(HOJE_OBJDUMP_AARCH64 NAMES aarch64-linux-gnu-objdump NO_CACHE)
+find_program(HOJE_QEMU_AARCH64 NAMES qemu-aarch64 NO_CACHE)
 if(NOT HOJE_MUSL_GCC_AARCH64 OR NOT HOJE_GXX_AARCH64 OR NOT HOJE_OBJDUMP_AARCH64 OR NOT HOJE_QEMU_AARCH64)
   skip_part(PORTABLE portable-aarch64 "64-bit ARM portable cases"
     "aarch64-linux-gnu-g++ (Debian: g++-aarch64-linux-gnu), aarch64-linux-musl-gcc (Debian: musl-dev:arm64, after dpkg --add-architecture arm64 and apt-get update) or qemu-aarch64 (Debian: qemu-user)")

@@ -373,8 +373,18 @@ Result run(const Options &options)
 
 std::string cannot_run(const Options &options)
 {
-	if (options.trace && g_harness.platform == Platform::posix && g_harness.strace.empty())
-		return "strace not found (Debian: strace)";
+	if (options.trace && g_harness.platform == Platform::posix) {
+		if (g_harness.strace.empty())
+			return "strace not found (Debian: strace)";
+		if (::access(g_harness.strace.c_str(), X_OK) != 0)
+			return g_harness.strace + " is gone since the last configure";
+	}
+	// The launcher's words (an emulator, env), not the program under test.
+	for (std::size_t i = 0; i + 1 < g_harness.command.size(); ++i) {
+		const std::string &word = g_harness.command[i];
+		if (!word.empty() && word[0] == '/' && ::access(word.c_str(), X_OK) != 0)
+			return word + " is gone since the last configure";
+	}
 	if (options.empty_environment && g_harness.platform == Platform::windows)
 		return "wine needs variables of its own to start: the Windows harness runs this case with an empty environment";
 	return "";

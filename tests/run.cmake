@@ -9,8 +9,14 @@ unset(ENV{LANGUAGE})
 
 # run(COMMAND [ARG...]): runs the command, stops the script with its output
 # unless it succeeds, and sets `out` in the caller to what it wrote
-# (standard output and standard error together).
+# (standard output and standard error together). A tool found at configure
+# time and gone since makes the check skipped, not failed: the tests take
+# the message below as a skip.
 function(run)
+  list(GET ARGN 0 tool)
+  if(IS_ABSOLUTE "${tool}" AND NOT EXISTS "${tool}")
+    message(FATAL_ERROR "skipped: ${tool} is gone since the last configure")
+  endif()
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT rc EQUAL 0)
     list(JOIN ARGN " " command)
@@ -70,3 +76,10 @@ function(require_sorted what)
     message(FATAL_ERROR "${what}: its members are not in the order of their names:\n  ${members}")
   endif()
 endfunction()
+
+# Run as a script (cmake -DCOMMAND=a;b -P run.cmake), it runs COMMAND, and
+# shows what it wrote.
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE AND DEFINED COMMAND)
+  run(${COMMAND})
+  message("${out}")
+endif()

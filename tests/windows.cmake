@@ -3,14 +3,14 @@
 # program, started by wine too, which starts hoje.exe as Windows processes
 # start one another. Included from CMakeLists.txt beside it.
 
-find_program(HOJE_MINGW_CXX NAMES x86_64-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++)
-find_program(HOJE_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump)
-find_program(HOJE_MINGW_WINDRES NAMES x86_64-w64-mingw32-windres)
+find_program(HOJE_MINGW_CXX NAMES x86_64-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++ NO_CACHE)
+find_program(HOJE_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump NO_CACHE)
+find_program(HOJE_MINGW_WINDRES NAMES x86_64-w64-mingw32-windres NO_CACHE)
 # Debian keeps wine's loader and server in /usr/lib/wine, off the PATH.
-find_program(HOJE_WINE NAMES wine64 wine HINTS /usr/lib/wine)
-find_program(HOJE_WINESERVER NAMES wineserver HINTS /usr/lib/wine)
-find_program(HOJE_ENV NAMES env)
-find_program(HOJE_ZIP NAMES zip)
+find_program(HOJE_WINE NAMES wine64 wine HINTS /usr/lib/wine NO_CACHE)
+find_program(HOJE_WINESERVER NAMES wineserver HINTS /usr/lib/wine NO_CACHE)
+find_program(HOJE_ENV NAMES env NO_CACHE)
+find_program(HOJE_ZIP NAMES zip NO_CACHE)
 
 set(missing "")
 if(NOT HOJE_MINGW_CXX OR NOT HOJE_MINGW_OBJDUMP OR NOT HOJE_MINGW_WINDRES)
@@ -21,9 +21,6 @@ if(NOT HOJE_WINE OR NOT HOJE_WINESERVER)
 endif()
 if(NOT HOJE_ENV)
   list(APPEND missing "env")
-endif()
-if(NOT HOJE_ZIP)
-  list(APPEND missing "zip (Debian: zip), for the .zip")
 endif()
 
 if(missing)
@@ -54,16 +51,20 @@ add_test(NAME windows.reproducible
 
 # What the .zip holds, and the version information and manifest of its
 # hoje.exe.
-find_program(HOJE_ZIPINFO zipinfo)
+find_program(HOJE_ZIPINFO zipinfo NO_CACHE)
 if(NOT HOJE_ZIPINFO)
   message(WARNING "zipinfo not found (Debian: unzip): windows.package does not check the dates and extra fields of the .zip")
 endif()
-add_test(NAME windows.package
-  COMMAND ${CMAKE_COMMAND} -DBUILD=${windows_dir} -DCONFIG=Release
-          -DDIR=${CMAKE_CURRENT_BINARY_DIR}/windows-packages -DVERSION=${PROJECT_VERSION}
-          -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog
-          -DOBJDUMP=${HOJE_MINGW_OBJDUMP} -DWINDRES=${HOJE_MINGW_WINDRES} -DZIPINFO=${HOJE_ZIPINFO}
-          -P ${checks}/check-zip.cmake)
+if(NOT HOJE_ZIP)
+  skip_part(WINDOWS windows.package "The .zip check" "zip (Debian: zip)")
+else()
+  add_test(NAME windows.package
+    COMMAND ${CMAKE_COMMAND} -DBUILD=${windows_dir} -DCONFIG=Release
+            -DDIR=${CMAKE_CURRENT_BINARY_DIR}/windows-packages -DVERSION=${PROJECT_VERSION}
+            -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog
+            -DOBJDUMP=${HOJE_MINGW_OBJDUMP} -DWINDRES=${HOJE_MINGW_WINDRES} -DZIPINFO=${HOJE_ZIPINFO}
+            -P ${checks}/check-zip.cmake)
+endif()
 
 # A prefix of its own in the build folder, with wine's debug chatter off and
 # no Mono or Gecko installers.
@@ -96,8 +97,8 @@ gtest_discover_tests(hoje_tests
 # threads), run through CMake's emulator for cross-built tests, in the same
 # prefix, against the same hoje.exe. Its build tree's cases join this
 # tree's, with the prefix "win32.".
-find_program(HOJE_MINGW_CXX_POSIX NAMES x86_64-w64-mingw32-g++-posix)
-find_program(HOJE_MINGW_CC_POSIX NAMES x86_64-w64-mingw32-gcc-posix)
+find_program(HOJE_MINGW_CXX_POSIX NAMES x86_64-w64-mingw32-g++-posix NO_CACHE)
+find_program(HOJE_MINGW_CC_POSIX NAMES x86_64-w64-mingw32-gcc-posix NO_CACHE)
 set(missing "")
 if(NOT HOJE_MINGW_CXX_POSIX OR NOT HOJE_MINGW_CC_POSIX)
   list(APPEND missing "x86_64-w64-mingw32-g++-posix (Debian: g++-mingw-w64-x86-64-posix)")
@@ -117,6 +118,7 @@ ExternalProject_Add(hoje_win32_tests
   LIST_SEPARATOR "|"
   CMAKE_ARGS
     "--toolchain=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake"
+    ${HOJE_CROSS_FLAGS}
     "-DCMAKE_CXX_COMPILER=${HOJE_MINGW_CXX_POSIX}"
     "-DCMAKE_C_COMPILER=${HOJE_MINGW_CC_POSIX}"
     -DCMAKE_BUILD_TYPE=Release
