@@ -30,11 +30,40 @@ endif()
 # The file name of this tree's package, for the tests.
 set(HOJE_PACKAGE_FILE "${name}.${kind}")
 
+# The commands that make this tree's packages, as scripts: the targets run
+# them, after building what they hold; the tests run them as they are, so
+# that a check builds nothing that other checks are running.
+#
+#   cmake [-DCONFIG=...] [-DOUT=...] -P <tree>/dist.cmake          # OUT: <tree>/dist
+#   cmake [-DOUT=...] -P <tree>/dist-source.cmake                  # OUT: <tree>/dist-source
+file(WRITE ${PROJECT_BINARY_DIR}/dist.cmake "\
+# Makes the package of this tree, from what it has built.
+set(BUILD [==[${PROJECT_BINARY_DIR}]==])
+set(KIND ${kind})
+set(NAME ${name})
+set(VERSION ${PROJECT_VERSION})
+set(SOURCE [==[${PROJECT_SOURCE_DIR}]==])
+set(MAINTAINER [==[${HOJE_PACKAGE_CONTACT}]==])
+if(NOT DEFINED CONFIG)
+  set(CONFIG Release)
+endif()
+if(NOT DEFINED OUT)
+  set(OUT \${BUILD}/dist)
+endif()
+include([==[${CMAKE_CURRENT_LIST_DIR}/make-package.cmake]==])
+")
+file(WRITE ${PROJECT_BINARY_DIR}/dist-source.cmake "\
+# Makes the source package of this tree's sources.
+set(SOURCE [==[${PROJECT_SOURCE_DIR}]==])
+set(NAME hoje-${PROJECT_VERSION})
+if(NOT DEFINED OUT)
+  set(OUT [==[${PROJECT_BINARY_DIR}/dist-source]==])
+endif()
+include([==[${CMAKE_CURRENT_LIST_DIR}/make-source-package.cmake]==])
+")
+
 add_custom_target(dist
-  COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DCONFIG=$<CONFIG> -DKIND=${kind}
-          -DNAME=${name} -DVERSION=${PROJECT_VERSION} -DOUT=${PROJECT_BINARY_DIR}/dist
-          -DSOURCE=${PROJECT_SOURCE_DIR} "-DMAINTAINER=${HOJE_PACKAGE_CONTACT}"
-          -P ${CMAKE_CURRENT_LIST_DIR}/make-package.cmake
+  COMMAND ${CMAKE_COMMAND} -DCONFIG=$<CONFIG> -P ${PROJECT_BINARY_DIR}/dist.cmake
   VERBATIM)
 add_dependencies(dist hoje)
 if(TARGET hoje_docs)
@@ -42,9 +71,7 @@ if(TARGET hoje_docs)
 endif()
 
 add_custom_target(dist_source
-  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DNAME=hoje-${PROJECT_VERSION}
-          -DOUT=${PROJECT_BINARY_DIR}/dist-source
-          -P ${CMAKE_CURRENT_LIST_DIR}/make-source-package.cmake
+  COMMAND ${CMAKE_COMMAND} -P ${PROJECT_BINARY_DIR}/dist-source.cmake
   VERBATIM)
 
 # CPack makes no package of this project: cpack, run in the tree, says what

@@ -3,7 +3,8 @@
 #   cmake -DBUILD=... -DCONFIG=... -DDIR=... -DPACKAGE=... -DCHANGELOG=...
 #         -DREADELF=... [-DLAUNCHER=a,b] [-DREADME=...] -P check-packages.cmake
 #
-# DIR, made anew, receives PACKAGE, made by the tree's target `dist`: a
+# DIR, made anew, receives PACKAGE, made by the tree's dist.cmake from what
+# it has built (the target `dist` without its build): a
 # Debian package (.deb), or a .tar.gz whose top folder bears its name. Made
 # again, it must come out the same. It must hold this tree, with these
 # files and modes, in the order of their names, all of it owned by root and
@@ -83,7 +84,11 @@ function(check_program program)
   endif()
 endfunction()
 
-make_package("${BUILD}" "${CONFIG}" dist "dist/${PACKAGE}" "${DIR}")
+make_package("${BUILD}/dist.cmake" "${CONFIG}" "${DIR}")
+get_filename_component(made "${package}" NAME)
+if(NOT made STREQUAL PACKAGE)
+  message(FATAL_ERROR "The tree made ${made}, not ${PACKAGE}")
+endif()
 
 if(PACKAGE MATCHES "\\.deb$")
   run(dpkg-deb --contents "${package}")

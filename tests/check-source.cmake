@@ -3,8 +3,9 @@
 #   cmake -DBUILD=... -DCONFIG=... -DDIR=... -DNAME=... -DGIT=... -DSOURCE=...
 #         -P check-source.cmake
 #
-# DIR, made anew, receives NAME.tar.gz, made by the tree's target
-# `dist_source`; made again, it must come out the same. It
+# DIR, made anew, receives NAME.tar.gz, made by the tree's
+# dist-source.cmake (the target `dist_source`); made again, it must come
+# out the same. It
 # must hold exactly the files of the commit that the checkout SOURCE has
 # out, in a folder NAME, and the README's first command, run in that
 # folder, must build the program and run it. Its files must have LF line
@@ -18,7 +19,7 @@ cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 
-make_package("${BUILD}" "${CONFIG}" dist_source "dist-source/${NAME}.tar.gz" "${DIR}")
+make_package("${BUILD}/dist-source.cmake" "${CONFIG}" "${DIR}")
 
 # check_files(PACKAGE CHECKOUT): the package holds the files of the
 # checkout's commit, in the order of their names, in the folder NAME.

@@ -3,8 +3,9 @@
 #   cmake -DBUILD=... -DCONFIG=... -DDIR=... -DVERSION=... -DCHANGELOG=...
 #         -DOBJDUMP=... -DWINDRES=... [-DZIPINFO=...] -P check-zip.cmake
 #
-# DIR, made anew, receives hoje-VERSION-win64.zip, made by the tree's target
-# `dist`; made again, it must come out the same. It must hold hoje.exe,
+# DIR, made anew, receives hoje-VERSION-win64.zip, made by the tree's
+# dist.cmake from what it has built (the target `dist` without its build);
+# made again, it must come out the same. It must hold hoje.exe,
 # stripped, with its version and manifest, beside README.md and LICENSE,
 # in the order of their names. Where ZIPINFO is given, it checks that every
 # member is dated at the newest entry of the changelog (or
@@ -24,8 +25,11 @@ function(require what text)
 endfunction()
 
 set(name "hoje-${VERSION}-win64")
-make_package("${BUILD}" "${CONFIG}" dist "dist/${name}.zip" "${DIR}")
+make_package("${BUILD}/dist.cmake" "${CONFIG}" "${DIR}")
 set(zip "${package}")
+if(NOT zip STREQUAL "${DIR}/${name}.zip")
+  message(FATAL_ERROR "The tree made ${zip}, not ${name}.zip")
+endif()
 
 run(${CMAKE_COMMAND} -E tar tf "${zip}")
 string(REGEX MATCHALL "[^\n]+" found "${out}")

@@ -16,7 +16,7 @@ function(portable name arch toolchain objdump)
     TEST_PREFIX "${name}."
     NO_PRETTY_VALUES
     EXTRA_ARGS --platform=posix ${strace_arg} -- ${launcher} ${program}
-    PROPERTIES TIMEOUT 60)
+    PROPERTIES TIMEOUT 60 FIXTURES_REQUIRED built)
 
   # A program of its architecture that loads nothing: no program
   # interpreter, no dynamic segment, no library, no versioned symbol of any

@@ -1,0 +1,39 @@
+# Writes, or checks, the digest of the sources as a build tree last built
+# them, so that a test run tests one build.
+#
+#   cmake -DLIST=... -DDIGEST=... -DACTION=write|check -P check-built.cmake
+#
+# LIST names the files that go into the builds, a line each. write (at the
+# end of each build) writes their SHA-256 sums to DIGEST; check (before the
+# first test) fails, saying what to do, where they differ from DIGEST's:
+# the tree has not been built since they changed, or its build was cut
+# short.
+
+file(STRINGS "${LIST}" files)
+set(sums "")
+foreach(file IN LISTS files)
+  set(sum "gone")
+  if(EXISTS "${file}")
+    file(SHA256 "${file}" sum)
+  endif()
+  string(APPEND sums "${sum}  ${file}\n")
+endforeach()
+
+if(ACTION STREQUAL "write")
+  file(WRITE "${DIGEST}" "${sums}")
+  return()
+endif()
+set(built "")
+if(EXISTS "${DIGEST}")
+  file(READ "${DIGEST}" built)
+endif()
+if(NOT sums STREQUAL built)
+  string(REGEX MATCHALL "[^\n]+" now "${sums}")
+  string(REGEX MATCHALL "[^\n]+" then "${built}")
+  list(REMOVE_ITEM now ${then})
+  list(TRANSFORM now REPLACE "^[^ ]+  " "")
+  list(JOIN now "\n  " changed)
+  message(FATAL_ERROR "The sources have changed since this tree was last built in full:\n  ${changed}\n"
+    "Build it again (cmake --build --preset test, say), then run the tests: they test one build.")
+endif()
+message(STATUS "The tree is built from the sources as they are")
