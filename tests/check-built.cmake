@@ -1,13 +1,40 @@
 # Writes, or checks, the digest of the sources as a build tree last built
 # them, so that a test run tests one build.
 #
-#   cmake -DLIST=... -DDIGEST=... -DACTION=write|check -P check-built.cmake
+#   cmake -DLIST=... -DDIGEST=... -DACTION=write|check|end -P check-built.cmake
 #
 # LIST names the files that go into the builds, a line each. write (at the
 # end of each build) writes their SHA-256 sums to DIGEST; check (before the
 # first test) fails, saying what to do, where they differ from DIGEST's:
 # the tree has not been built since they changed, or its build was cut
 # short.
+#
+# check also makes the test run the tree's only one, until end (after the
+# last test): two runs at once would share the checks' folders and the
+# wine prefix. The run's CTest, the parent of this script, is named in
+# DIGEST.run; a run that finds another live CTest named there stops. One
+# that was cut short leaves a name that no process has, and is ignored.
+
+set(owner_file "${DIGEST}.run")
+file(READ /proc/self/stat stat)
+string(REGEX REPLACE "^[0-9]+ \\(.*\\) [A-Za-z] ([0-9]+) .*" "\\1" run "${stat}")
+if(ACTION STREQUAL "end")
+  file(REMOVE "${owner_file}")
+  return()
+elseif(ACTION STREQUAL "check")
+  set(owner "")
+  if(EXISTS "${owner_file}")
+    file(READ "${owner_file}" owner)
+  endif()
+  if(NOT owner STREQUAL "" AND NOT owner STREQUAL run AND EXISTS "/proc/${owner}/cmdline")
+    file(READ "/proc/${owner}/cmdline" command)
+    if(command MATCHES "ctest")
+      message(FATAL_ERROR "Another test run (ctest, process ${owner}) is running in this tree: "
+        "wait for it to end, or run the tests in another build tree")
+    endif()
+  endif()
+  file(WRITE "${owner_file}" "${run}")
+endif()
 
 file(STRINGS "${LIST}" files)
 set(sums "")
