@@ -32,7 +32,8 @@ Harness g_harness;
 
 std::ostream &operator<<(std::ostream &os, const Result &r)
 {
-	os << "timed out: " << r.timed_out << ", exited: " << r.exited
+	os << "timed out: " << r.timed_out << ", output held open after exit: " << r.held_open
+	   << ", exited: " << r.exited
 	   << ", status: " << r.status << ", signal: " << r.signal
 	   << ", stdout: \"" << r.out << "\", stderr: \"" << r.err
 	   << "\", files left: " << r.left.size() << ", writes:";
@@ -66,6 +67,7 @@ void expect_success(const Result &r)
 {
 	SCOPED_TRACE(::testing::PrintToString(r));
 	EXPECT_FALSE(r.timed_out);
+	EXPECT_FALSE(r.held_open);
 	EXPECT_EQ(r.out, kText);
 	EXPECT_EQ(r.err, "");
 	EXPECT_TRUE(r.exited);
@@ -77,6 +79,7 @@ void expect_write_error(const Result &r, const std::string &reason)
 {
 	SCOPED_TRACE(::testing::PrintToString(r));
 	EXPECT_FALSE(r.timed_out);
+	EXPECT_FALSE(r.held_open);
 	EXPECT_EQ(r.out, "");
 	EXPECT_EQ(r.err, "hoje: write error: " + reason + line_end());
 	EXPECT_TRUE(r.exited);
@@ -202,6 +205,7 @@ TEST(Hoje, BrokenPipeEndsBySigpipe)
 	RUN_OR_SKIP(r, o);
 	SCOPED_TRACE(::testing::PrintToString(r));
 	EXPECT_FALSE(r.timed_out);
+	EXPECT_FALSE(r.held_open);
 	EXPECT_FALSE(r.exited);
 #ifdef SIGPIPE
 	EXPECT_EQ(r.signal, SIGPIPE);
@@ -225,6 +229,7 @@ TEST_P(BothStreams, FailingEndWithStatus1)
 	RUN_OR_SKIP(r, o);
 	SCOPED_TRACE(::testing::PrintToString(r));
 	EXPECT_FALSE(r.timed_out);
+	EXPECT_FALSE(r.held_open);
 	EXPECT_TRUE(r.exited);
 	EXPECT_EQ(r.status, 1);
 	EXPECT_TRUE(r.left.empty());
@@ -263,6 +268,7 @@ TEST_P(WriteCalls, AreOnePerMessage)
 	RUN_OR_SKIP(r, o);
 	SCOPED_TRACE(::testing::PrintToString(r));
 	EXPECT_FALSE(r.timed_out);
+	EXPECT_FALSE(r.held_open);
 	EXPECT_TRUE(r.exited);
 	if (o.output == Output::full) {
 		const std::string diagnostic = "hoje: write error: No space left on device";

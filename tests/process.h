@@ -62,6 +62,9 @@ struct Options {
 
 struct Result {
 	bool timed_out = false;
+	// POSIX: it exited, but something it left behind still held its output
+	// open, and was ended.
+	bool held_open = false;
 	bool exited = false;
 	int status = -1; // exit status, when exited
 	int signal = 0;  // terminating signal, when killed by one

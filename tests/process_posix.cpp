@@ -90,24 +90,45 @@ void fill(int fd, const std::string &data)
 		throw std::runtime_error(std::string("write: ") + std::strerror(errno));
 }
 
-// Reads the child's output pipes until both reach end of file or the
-// deadline passes. Returns false on the deadline.
+// How long a program's output may stay open after it has exited: what it
+// wrote is in the pipes by then.
+constexpr auto kAfterExit = std::chrono::seconds(2);
+
+// What became of a child while its output pipes were read.
+struct Waited {
+	bool exited = false;    // it ended, within the time limit
+	bool held_open = false; // its output stayed open after that
+	int wstatus = 0;
+};
+
+// Reads the child's output pipes into `out` and `err` until both reach end
+// of file, and reaps the child `pid` meanwhile. Stops at the deadline, or
+// kAfterExit after the child ended with a pipe still open: something it
+// left behind holds it.
 template <class Clock>
-bool drain(int out_fd, std::string &out, int err_fd, std::string &err,
-           typename Clock::time_point deadline)
+Waited drain_and_wait(pid_t pid, int out_fd, std::string &out, int err_fd, std::string &err,
+                      typename Clock::time_point deadline)
 {
+	Waited w;
 	struct pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
 	std::string *sinks[2] = {&out, &err};
 	for (;;) {
+		if (!w.exited && ::waitpid(pid, &w.wstatus, WNOHANG) == pid) {
+			w.exited = true;
+			deadline = std::min(deadline, Clock::now() + kAfterExit);
+		}
 		nfds_t open = 0;
 		for (auto &p : fds)
 			open += p.fd >= 0;
-		if (open == 0)
-			return true;
+		if (open == 0 && w.exited)
+			return w;
 		auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-		if (left.count() <= 0)
-			return false;
-		int n = ::poll(fds, 2, static_cast<int>(left.count()));
+		if (left.count() <= 0) {
+			w.held_open = w.exited;
+			return w;
+		}
+		// Woken by output, or soon enough to see the child end.
+		int n = ::poll(fds, 2, static_cast<int>(std::min<long long>(left.count(), 10)));
 		if (n < 0 && errno != EINTR)
 			throw std::runtime_error(std::string("poll: ") + std::strerror(errno));
 		for (int i = 0; i < 2 && n > 0; ++i) {
@@ -318,6 +339,9 @@ Result run(const Options &options)
 	if (pid < 0)
 		throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
 	if (pid == 0) {
+		// A process group of its own, which the harness ends with all that
+		// the program started, when the case is over.
+		::setpgid(0, 0);
 		// Every descriptor made above is close-on-exec and numbered 3 or
 		// higher (main makes sure 0 to 2 are taken), so dup2 cannot clobber
 		// one still to be moved, and only 0 to 2 reach the program.
@@ -337,21 +361,21 @@ Result run(const Options &options)
 		::_exit(127);
 	}
 
+	::setpgid(pid, pid);
 	child_in.reset();
 	child_out.reset();
 	child_err.reset();
 
 	Result r;
-	bool drained = drain<Clock>(out_reader.get(), r.out, err_reader.get(), r.err, deadline);
-	int wstatus = 0;
-	pid_t done = 0;
-	while (drained && (done = ::waitpid(pid, &wstatus, WNOHANG)) == 0 && Clock::now() < deadline)
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-	if (done != pid) {
+	Waited w = drain_and_wait<Clock>(pid, out_reader.get(), r.out, err_reader.get(), r.err, deadline);
+	// Nothing the program started outlives its case.
+	::kill(-pid, SIGKILL);
+	if (!w.exited) {
 		r.timed_out = true;
-		::kill(pid, SIGKILL);
-		::waitpid(pid, &wstatus, 0);
+		::waitpid(pid, &w.wstatus, 0);
 	}
+	r.held_open = w.held_open;
+	const int wstatus = w.wstatus;
 	if (WIFEXITED(wstatus)) {
 		r.exited = true;
 		r.status = WEXITSTATUS(wstatus);

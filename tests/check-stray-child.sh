@@ -1,0 +1,37 @@
+#!/bin/sh
+# Checks that the POSIX side of the harness keeps its time limit whatever
+# the program leaves behind: given a program that writes the text, leaves
+# a child that holds its standard output open, and exits 0, the case must
+# fail at once, saying that the output was held open after the exit, and
+# the child must be ended with it.
+#
+#   sh check-stray-child.sh HARNESS
+set -u
+harness=$1
+child="sleep 61.$$"
+start=$(date +%s)
+out=$("$harness" --gtest_filter=Hoje/Runs.WriteTheTextAndExit0/NoArguments -- \
+	/bin/sh -c "printf 'Hoje e quinta !'; $child & exit 0" 2>&1)
+status=$?
+elapsed=$(($(date +%s) - start))
+fail=0
+if [ "$status" -eq 0 ]; then
+	echo "the case passed, with the program's output held open"
+	fail=1
+fi
+case $out in
+*"output held open after exit: 1"*) ;;
+*) echo "the case did not say that the output was held open after the exit"; fail=1 ;;
+esac
+if [ "$elapsed" -gt 10 ]; then
+	echo "the case took ${elapsed} s: it waited on the child"
+	fail=1
+fi
+if pgrep -f "$child" >/dev/null; then
+	echo "the child outlived the case"
+	pkill -f "$child"
+	fail=1
+fi
+[ "$fail" -eq 0 ] && echo "a child left holding the output is reported, and ended, in ${elapsed} s" ||
+	printf '%s\n' "$out"
+exit "$fail"
