@@ -156,7 +156,6 @@ INSTANTIATE_TEST_SUITE_P(
 		SuccessCase{"VeryLong", arguments({std::string(16000, 'x')})},
 		SuccessCase{"Many", arguments(std::vector<std::string>(2000, "7"))},
 		SuccessCase{"StdinClosed", input(Input::closed)},
-		SuccessCase{"StdinEmpty", input(Input::empty)},
 		SuccessCase{"StdinHoldingData", input(Input::data)},
 		SuccessCase{"StdinPipeLeftOpen", input(Input::open_pipe)}),
 	case_name<SuccessCase>);

@@ -15,7 +15,7 @@ function(portable name arch toolchain objdump)
   gtest_discover_tests(hoje_tests
     TEST_PREFIX "${name}."
     NO_PRETTY_VALUES
-    EXTRA_ARGS --platform=posix ${strace_arg} -- ${launcher} ${program}
+    EXTRA_ARGS ${strace_arg} -- ${launcher} ${program}
     PROPERTIES TIMEOUT 60 FIXTURES_REQUIRED built)
 
   # A program of its architecture that loads nothing: no program
