@@ -368,8 +368,12 @@ Result run(const Options &options)
 
 	Result r;
 	Waited w = drain_and_wait<Clock>(pid, out_reader.get(), r.out, err_reader.get(), r.err, deadline);
-	// Nothing the program started outlives its case.
-	::kill(-pid, SIGKILL);
+	// A program that overran its time, or left something behind that holds
+	// its output, is ended with all it started. (A program that ended
+	// cleanly is left alone: wine, for one, may start services of the
+	// prefix that serve the cases after it.)
+	if (!w.exited || w.held_open)
+		::kill(-pid, SIGKILL);
 	if (!w.exited) {
 		r.timed_out = true;
 		::waitpid(pid, &w.wstatus, 0);
