@@ -19,3 +19,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# The environment's compiler and linker flags are for the native build,
+# whose compiler they were chosen for: this build starts from none.
+foreach(flags CFLAGS CXXFLAGS LDFLAGS RCFLAGS)
+  unset(ENV{${flags}})
+endforeach()

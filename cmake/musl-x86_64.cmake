@@ -14,3 +14,9 @@ set(CMAKE_CXX_COMPILER "${CMAKE_C_COMPILER}")
 
 # musl's loader is on few systems: link statically.
 set(HOJE_STATIC ON CACHE BOOL "Link hoje statically")
+
+# The environment's compiler and linker flags are for the native build,
+# whose compiler they were chosen for: this build starts from none.
+foreach(flags CFLAGS CXXFLAGS LDFLAGS RCFLAGS)
+  unset(ENV{${flags}})
+endforeach()

@@ -1,6 +1,6 @@
 # Makes the release package of a build tree, from its stripped install
-# tree, with the packaging tools' own options (the target `dist`,
-# cmake/packaging.cmake).
+# tree, with the packaging tools' own options (the target `dist`, through
+# the tree's dist.cmake, packaging.cmake).
 #
 #   cmake -DBUILD=... -DCONFIG=... -DKIND=deb|tar.gz|zip -DNAME=... -DVERSION=...
 #         -DOUT=... -DSOURCE=... [-DMAINTAINER=...] -P make-package.cmake

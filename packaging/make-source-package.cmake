@@ -1,6 +1,7 @@
 # Makes the source package: the commit that the checkout has out, as git
 # archive writes it, compressed by gzip with no name or time in its header
-# (the target `dist_source`, cmake/packaging.cmake).
+# (the target `dist_source`, through the tree's dist-source.cmake,
+# packaging.cmake).
 #
 #   cmake -DSOURCE=... -DNAME=... -DOUT=... -P make-source-package.cmake
 #

@@ -20,10 +20,8 @@ set(options -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DBUILD_TESTING=OFF)
 if(CACHE)
   list(APPEND options -C "${CACHE}")
 endif()
-# A cross build takes no flags from the environment, as it was built.
 if(TOOLCHAIN)
-  list(APPEND options "--toolchain=${TOOLCHAIN}" -DCMAKE_C_FLAGS= -DCMAKE_CXX_FLAGS=
-    -DCMAKE_EXE_LINKER_FLAGS= -DCMAKE_RC_FLAGS=)
+  list(APPEND options "--toolchain=${TOOLCHAIN}")
 endif()
 if(COMPILER)
   list(APPEND options "-DCMAKE_CXX_COMPILER=${COMPILER}")

@@ -118,7 +118,6 @@ ExternalProject_Add(hoje_win32_tests
   LIST_SEPARATOR "|"
   CMAKE_ARGS
     "--toolchain=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake"
-    ${HOJE_CROSS_FLAGS}
     "-DCMAKE_CXX_COMPILER=${HOJE_MINGW_CXX_POSIX}"
     "-DCMAKE_C_COMPILER=${HOJE_MINGW_CC_POSIX}"
     -DCMAKE_BUILD_TYPE=Release
