@@ -1,17 +1,20 @@
 #!/bin/sh
-# Checks that the POSIX side of the harness keeps its time limit whatever
-# the program leaves behind: given a program that writes the text, leaves
-# a child that holds its standard output open, and exits 0, the case must
+# Checks that the harness keeps its time limit whatever the program leaves
+# behind: given a program (leaves_child) that writes the text, leaves a
+# child that holds its standard output open, and exits 0, the case must
 # fail at once, saying that the output was held open after the exit, and
 # the child must be ended with it.
 #
-#   sh check-stray-child.sh HARNESS
+#   sh check-stray-child.sh LEAVES_CHILD HARNESS...
+#
+# HARNESS is the harness's command, with a launcher (wine, say) before it
+# where it is not native.
 set -u
-harness=$1
-child="sleep 61.$$"
+leaves_child=$1
+shift
+tag=stray-child-$$
 start=$(date +%s)
-out=$("$harness" --gtest_filter=Hoje/Runs.WriteTheTextAndExit0/NoArguments -- \
-	/bin/sh -c "printf 'Hoje e quinta !'; $child & exit 0" 2>&1)
+out=$("$@" --gtest_filter=Hoje/Runs.WriteTheTextAndExit0/NoArguments -- "$leaves_child" "$tag" 2>&1)
 status=$?
 elapsed=$(($(date +%s) - start))
 fail=0
@@ -27,9 +30,10 @@ if [ "$elapsed" -gt 10 ]; then
 	echo "the case took ${elapsed} s: it waited on the child"
 	fail=1
 fi
-if pgrep -f "$child" >/dev/null; then
-	echo "the child outlived the case"
-	pkill -f "$child"
+if pgrep -f "$tag" >/dev/null; then
+	echo "the child outlived the case:"
+	pgrep -af "$tag"
+	pkill -f "$tag"
 	fail=1
 fi
 [ "$fail" -eq 0 ] && echo "a child left holding the output is reported, and ended, in ${elapsed} s" ||

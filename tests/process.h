@@ -5,11 +5,13 @@
 //
 // It has two sides, one for each kind of system the harness runs on:
 // process_posix.cpp (fork and exec, pipes, a pseudo-terminal, strace) and
-// process_win32.cpp (CreateProcess with the standard handles set).
+// process_win32.cpp (CreateProcess with the standard handles set); what
+// they do alike is in process.cpp.
 
 #ifndef HOJE_TESTS_PROCESS_H
 #define HOJE_TESTS_PROCESS_H
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <ostream>
@@ -62,8 +64,8 @@ struct Options {
 
 struct Result {
 	bool timed_out = false;
-	// POSIX: it exited, but something it left behind still held its output
-	// open, and was ended.
+	// It exited, but something it left behind still held its output open,
+	// and was ended.
 	bool held_open = false;
 	bool exited = false;
 	int status = -1; // exit status, when exited
@@ -107,6 +109,27 @@ private:
 
 // Runs the program once, as the case sets.
 Result run(const Options &options);
+
+// What both sides do alike (process.cpp).
+
+// How long a case may run: long enough for a slow emulator to start;
+// short enough that a program waiting for input fails its case instead of
+// the whole run. Ended by then, the program and all it started are ended.
+constexpr std::chrono::seconds kTimeLimit{20};
+// How long a program's output may stay open after it has exited: what it
+// wrote is in the pipes by then. Past it, something the program left
+// behind holds its output: that is ended too, and the case says so.
+constexpr std::chrono::seconds kAfterExit{2};
+
+// What a case that gives the program data on standard input gives it.
+extern const std::string kInputData;
+
+// The files a case's program wrote: what the test reads of its output
+// files, and the names of the files it left in its working folder.
+void read_files_left(Result &r, const Options &options, const TempDir &dir,
+                     const std::filesystem::path &out_file, const std::filesystem::path &err_file);
+
+std::string read_file(const std::filesystem::path &path);
 
 // Readies the process for the cases, once, before they run; false, after
 // saying why on standard error, where it cannot.

@@ -19,8 +19,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -34,10 +32,6 @@ extern char **environ;
 namespace {
 
 namespace fs = std::filesystem;
-
-// Long enough for a slow emulator to start; short enough that a program
-// waiting for input fails its case instead of the whole run.
-constexpr auto kTimeLimit = std::chrono::seconds(20);
 
 // A file descriptor closed when it goes out of scope.
 class Fd {
@@ -89,10 +83,6 @@ void fill(int fd, const std::string &data)
 	if (::write(fd, data.data(), data.size()) != static_cast<ssize_t>(data.size()))
 		throw std::runtime_error(std::string("write: ") + std::strerror(errno));
 }
-
-// How long a program's output may stay open after it has exited: what it
-// wrote is in the pipes by then.
-constexpr auto kAfterExit = std::chrono::seconds(2);
 
 // What became of a child while its output pipes were read.
 struct Waited {
@@ -178,12 +168,6 @@ Fd open_output(Output kind, const std::string &file, Fd &reader)
 		break;
 	}
 	return Fd();
-}
-
-std::string read_file(const std::string &path)
-{
-	std::ifstream in(path, std::ios::binary);
-	return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Wine writes its call trace to its Unix standard error, which it also makes
@@ -323,7 +307,7 @@ Result run(const Options &options)
 	case Input::data:
 	case Input::open_pipe:
 		in_pipe = make_pipe();
-		fill(in_pipe.write.get(), "4\n7\nquinta\n");
+		fill(in_pipe.write.get(), kInputData);
 		if (options.input == Input::data)
 			in_pipe.write.reset();
 		child_in = std::move(in_pipe.read);
@@ -387,15 +371,10 @@ Result run(const Options &options)
 		r.signal = WTERMSIG(wstatus);
 	}
 
-	if (options.output == Output::file)
-		r.out = read_file(out_file);
-	if (error == Output::file)
-		r.err = read_file(err_file);
+	read_files_left(r, options, dir, out_file, err_file);
 	if (options.trace)
 		r.writes = g_harness.platform == Platform::posix ? strace_writes(read_file(trace_file))
 		                                         : wine_writes(r.err, g_harness.command.back());
-	for (const auto &entry : fs::directory_iterator(dir.path()))
-		r.left.push_back(entry.path().filename().string());
 	return r;
 }
 

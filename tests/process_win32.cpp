@@ -2,7 +2,9 @@
 // child made by CreateProcess, as cmd.exe, PowerShell or a build tool start
 // it, with its standard handles set to what the case asks: a pipe, a file,
 // the NUL device, none at all, or a pipe whose reader is gone. Its command
-// line is quoted as the C runtime splits it again.
+// line is quoted as the C runtime splits it again. It runs in a job object
+// of its own, which ends it with every process it started, where it
+// overran its time or left its output held open.
 //
 // Windows has no full device and no pseudo-terminal, and a child's write
 // calls cannot be counted from here: the cases that need them are skipped.
@@ -11,24 +13,16 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <future>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// Long enough for a slow emulator to start; short enough that a program
-// waiting for input fails its case instead of the whole run.
-constexpr DWORD kTimeLimitMs = 20000;
 
 std::runtime_error failure(const std::string &what)
 {
@@ -112,21 +106,25 @@ Handle open_output(Output kind, const std::string &file, Handle &reader)
 	return Handle();
 }
 
-// Reads a pipe to its end, on a thread of its own.
-std::thread drain(HANDLE pipe, std::string &sink)
+// Reads a pipe to its end, on a thread of its own; none reads as empty.
+std::future<std::string> drain(HANDLE pipe)
 {
-	return std::thread([pipe, &sink] {
+	return std::async(std::launch::async, [pipe] {
+		std::string sink;
 		char buf[4096];
 		DWORD got;
 		while (pipe != nullptr && ReadFile(pipe, buf, sizeof buf, &got, nullptr) && got > 0)
 			sink.append(buf, got);
+		return sink;
 	});
 }
 
-std::string read_file(const std::string &path)
+// The milliseconds from now to `deadline`, none where it has passed.
+DWORD until(std::chrono::steady_clock::time_point deadline)
 {
-	std::ifstream in(path, std::ios::binary);
-	return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+	auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+		deadline - std::chrono::steady_clock::now());
+	return static_cast<DWORD>(std::max<long long>(left.count(), 0));
 }
 
 // One word of a command line, quoted so that the C runtime reads it back
@@ -168,7 +166,8 @@ std::string cannot_run(const Options &options)
 
 Result run(const Options &options)
 {
-	const auto start = std::chrono::steady_clock::now();
+	using Clock = std::chrono::steady_clock;
+	auto deadline = Clock::now() + kTimeLimit;
 	TempDir dir; // the program's working folder
 	TempDir own; // the test's files
 	const std::string out_file = (own.path() / "stdout").string();
@@ -192,10 +191,9 @@ Result run(const Options &options)
 	case Input::data:
 	case Input::open_pipe: {
 		in_pipe = make_pipe(true);
-		const std::string data = "4\n7\nquinta\n";
 		DWORD put;
-		if (!WriteFile(in_pipe.write.get(), data.data(), static_cast<DWORD>(data.size()), &put,
-		               nullptr))
+		if (!WriteFile(in_pipe.write.get(), kInputData.data(), static_cast<DWORD>(kInputData.size()),
+		               &put, nullptr))
 			throw failure("WriteFile");
 		if (options.input == Input::data)
 			in_pipe.write.reset();
@@ -215,42 +213,53 @@ Result run(const Options &options)
 	si.hStdError = child_err.get();
 	// An environment block that ends where it starts is empty.
 	char no_environment[2] = {'\0', '\0'};
+	// The program starts suspended, and runs once it is in its job: all it
+	// starts is in the job too.
+	Handle job(CreateJobObjectA(nullptr, nullptr));
+	if (job.get() == nullptr)
+		throw failure("CreateJobObject");
 	PROCESS_INFORMATION pi;
-	if (!CreateProcessA(g_harness.command.front().c_str(), line.data(), nullptr, nullptr, TRUE, 0,
-	                    options.empty_environment ? no_environment : nullptr,
+	if (!CreateProcessA(g_harness.command.front().c_str(), line.data(), nullptr, nullptr, TRUE,
+	                    CREATE_SUSPENDED, options.empty_environment ? no_environment : nullptr,
 	                    dir.path().string().c_str(), &si, &pi))
 		throw failure("CreateProcess " + g_harness.command.front());
 	Handle process(pi.hProcess), thread(pi.hThread);
+	if (!AssignProcessToJobObject(job.get(), process.get())) {
+		TerminateProcess(process.get(), 255);
+		throw failure("AssignProcessToJobObject");
+	}
+	ResumeThread(thread.get());
 	child_in.reset();
 	child_out.reset();
 	child_err.reset();
 
 	Result r;
-	std::thread out_thread = drain(out_reader.get(), r.out);
-	std::thread err_thread = drain(err_reader.get(), r.err);
-	const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
-		std::chrono::steady_clock::now() - start);
-	const DWORD left = kTimeLimitMs > spent.count() ? kTimeLimitMs - static_cast<DWORD>(spent.count()) : 0;
-	if (WaitForSingleObject(process.get(), left) != WAIT_OBJECT_0) {
-		r.timed_out = true;
-		TerminateProcess(process.get(), 255);
+	std::future<std::string> out = drain(out_reader.get());
+	std::future<std::string> err = drain(err_reader.get());
+	const bool exited = WaitForSingleObject(process.get(), until(deadline)) == WAIT_OBJECT_0;
+	if (exited)
+		deadline = std::min(deadline, Clock::now() + kAfterExit);
+	// The pipes end when the program, and any process it left holding them,
+	// have gone.
+	const bool ended = out.wait_until(deadline) == std::future_status::ready &&
+	                   err.wait_until(deadline) == std::future_status::ready;
+	// A program that overran its time, or left something behind that holds
+	// its output, is ended with all it started. (A program that ended
+	// cleanly is left alone, as on POSIX.)
+	if (!exited || !ended) {
+		TerminateJobObject(job.get(), 255);
 		WaitForSingleObject(process.get(), INFINITE);
 	}
-	// The pipes end when the program and any child it left have gone.
-	out_thread.join();
-	err_thread.join();
+	r.timed_out = !exited;
+	r.held_open = exited && !ended;
+	r.out = out.get();
+	r.err = err.get();
 	DWORD code;
-	if (!r.timed_out && GetExitCodeProcess(process.get(), &code)) {
+	if (exited && GetExitCodeProcess(process.get(), &code)) {
 		r.exited = true;
 		r.status = static_cast<int>(code);
 	}
-
-	if (options.output == Output::file)
-		r.out = read_file(out_file);
-	if (options.error == Output::file)
-		r.err = read_file(err_file);
-	for (const auto &entry : fs::directory_iterator(dir.path()))
-		r.left.push_back(entry.path().filename().string());
+	read_files_left(r, options, dir, out_file, err_file);
 	return r;
 }
 

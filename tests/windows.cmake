@@ -128,7 +128,7 @@ ExternalProject_Add(hoje_win32_tests
     "-DHOJE_TEST_PROGRAM=${hoje_exe}"
     -DHOJE_TEST_PREFIX=win32.
     "-DHOJE_TEST_PROPERTIES=FIXTURES_REQUIRED|wine"
-  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --config Release --target hoje_tests
+  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --config Release --target hoje_tests leaves_child
   BUILD_ALWAYS TRUE
   INSTALL_COMMAND "")
 ExternalProject_Get_Property(hoje_win32_tests BINARY_DIR)
