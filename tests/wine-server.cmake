@@ -9,7 +9,11 @@
 # start replaces any server still running for the prefix (one left by a run
 # that was cut short, say), and starts one that exits by itself PERSIST
 # seconds (default 20) after its last client has gone, so that it cannot
-# outlive a run that never gets to stop it for long. stop ends it at once.
+# outlive a run that never gets to stop it for long. A server that no
+# client ever reached would never exit: the server and its first client
+# are started together, apart from this script, so that the client runs
+# even where this script is ended between the two. stop ends the server at
+# once.
 #
 # The server, and the services that the first wine process of a prefix
 # starts, live on after that process and keep its standard streams open.
@@ -49,17 +53,36 @@ function(stop)
 endfunction()
 
 # Starts the server, then sets the prefix up on first use and starts its
-# services.
+# services, in a session of their own; sets rc to the status of the two.
 function(start)
   stop()
   file(MAKE_DIRECTORY "${prefix}")
-  run("${WINESERVER}" -p${PERSIST})
-  check("${WINESERVER} -p${PERSIST}")
-  run("${WINE}" wineboot)
-  set(rc "${rc}" PARENT_SCOPE)
+  string(RANDOM LENGTH 12 id)
+  set(status "${prefix}.started-${id}")
+  # (Lines, not semicolons, which would split the list of words.)
+  run(setsid -f sh -c [["$1" -p"$2" && "$3" wineboot
+echo $? >"$4.part" && mv "$4.part" "$4"]]
+    sh "${WINESERVER}" "${PERSIST}" "${WINE}" "${status}")
+  check("setsid -f sh -c '${WINESERVER} -p${PERSIST} && ${WINE} wineboot'")
+  string(TIMESTAMP until "%s")
+  math(EXPR until "${until} + 300")
+  while(NOT EXISTS "${status}")
+    string(TIMESTAMP now "%s")
+    if(now GREATER until)
+      message(FATAL_ERROR "${WINE} wineboot took more than 300 s; see ${log}")
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.05)
+  endwhile()
+  file(STRINGS "${status}" result LIMIT_COUNT 1)
+  file(REMOVE "${status}")
+  set(rc "${result}" PARENT_SCOPE)
 endfunction()
 
 if(ACTION STREQUAL "start")
+  file(GLOB stale "${prefix}.started-*")
+  if(stale)
+    file(REMOVE ${stale})
+  endif()
   start()
   if(NOT rc EQUAL 0)
     # A prefix left half made by an interrupted set-up: make it anew.
