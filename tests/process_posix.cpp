@@ -254,19 +254,27 @@ bool ends_with(const std::string &s, const std::string &end)
 // The length of each call to the Windows API's write functions in wine's
 // call trace made by the program's own thread: the one that loaded the
 // program's file. Other lines, and other processes' trace, may stand
-// between and around them.
+// between and around them. The trace shows the file's path on wine's drive
+// Z:, its backslashes doubled, and cuts a long one short, marked "...":
+// such a path is the program's where the program's path starts with it.
 std::vector<std::size_t> wine_writes(const std::string &trace, const std::string &program)
 {
 	static const std::regex loaded(
-		R"re((?:^|[^0-9a-f])([0-9a-f]{4,8}):trace:loaddll:\w+ Loaded L"([^"]*)")re");
+		R"re((?:^|[^0-9a-f])([0-9a-f]{4,8}):trace:loaddll:\w+ Loaded L"([^"]*)"(\.\.\.)?)re");
 	static const std::regex call(R"((?:^|[^0-9a-f])([0-9a-f]{4,8}):Call KERNEL32\.)"
 	                             R"((?:WriteFile|WriteConsoleA|WriteConsoleW)\(\w+,\w+,(\w+),)");
 	const std::string name = "\\\\" + fs::path(program).filename().string();
+	std::string shown = "Z:";
+	for (char c : program)
+		shown += c == '/' ? std::string("\\\\") : std::string(1, c);
+	auto is_program = [&](const std::smatch &m) {
+		return m[3].matched ? shown.rfind(m.str(2), 0) == 0 : ends_with(m.str(2), name);
+	};
 	std::string thread;
 	std::vector<std::size_t> writes;
 	std::smatch m;
 	for (const auto &line : lines(trace)) {
-		if (thread.empty() && std::regex_search(line, m, loaded) && ends_with(m.str(2), name))
+		if (thread.empty() && std::regex_search(line, m, loaded) && is_program(m))
 			thread = m[1];
 		else if (!thread.empty() && std::regex_search(line, m, call) && m[1] == thread)
 			writes.push_back(std::stoul(m[2], nullptr, 16));
@@ -392,6 +400,10 @@ std::string cannot_run(const Options &options)
 		if (!word.empty() && word[0] == '/' && ::access(word.c_str(), X_OK) != 0)
 			return word + " is gone since the last configure";
 	}
+	// cmd starts no program whose Windows path (on wine's drive Z:) is
+	// longer than MAX_PATH, the null that ends it included.
+	if (cmd_opens_nul(options) && 2 + g_harness.command.back().size() >= 260)
+		return "cmd, which opens NUL for this case, cannot start a program whose path is longer than MAX_PATH: build in a folder with a shorter path";
 	if (options.empty_environment && g_harness.platform == Platform::windows)
 		return "wine needs variables of its own to start: the Windows harness runs this case with an empty environment";
 	return "";

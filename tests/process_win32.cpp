@@ -271,8 +271,12 @@ bool prepare_harness()
 	char full[MAX_PATH];
 	DWORD n = GetFullPathNameA(program.c_str(), MAX_PATH, full, nullptr);
 	if (n == 0 || n >= MAX_PATH) {
-		std::fprintf(stderr, "hoje_tests: %s: no full path (error %lu)\n", program.c_str(),
-		             GetLastError());
+		const DWORD error = GetLastError();
+		std::fprintf(stderr, "hoje_tests: %s: %s (error %lu)\n", program.c_str(),
+		             error == ERROR_FILENAME_EXCED_RANGE
+		                 ? "the full path is longer than MAX_PATH: move the program to a shorter one"
+		                 : "no full path",
+		             error);
 		return false;
 	}
 	program = full;

@@ -73,11 +73,15 @@ set(wine_env
   "WINEDEBUG=-all"
   "WINEDLLOVERRIDES=mscoree,mshtml=")
 
+# Wine cannot start in a working folder whose path is longer than Windows
+# paths may be (MAX_PATH, 260), as a build folder's may be: what runs wine
+# itself here runs from the root folder.
+#
 # The prefix's server runs from the first Windows case to the last. Started
 # again, it replaces the one before; if the run is cut short before it is
 # stopped, it exits by itself 20 seconds after the last case.
 foreach(action start stop)
-  add_test(NAME windows.wine-${action}
+  add_test(NAME windows.wine-${action} WORKING_DIRECTORY /
     COMMAND ${CMAKE_COMMAND} -DACTION=${action} -DWINE=${HOJE_WINE}
             -DWINESERVER=${HOJE_WINESERVER} -DPERSIST=20
             -P ${checks}/wine-server.cmake)
@@ -100,6 +104,20 @@ gtest_discover_tests(hoje_tests
 find_program(HOJE_MINGW_CXX_POSIX NAMES x86_64-w64-mingw32-g++-posix NO_CACHE)
 find_program(HOJE_MINGW_CC_POSIX NAMES x86_64-w64-mingw32-gcc-posix NO_CACHE)
 set(missing "")
+# CreateProcess takes a program's path of at most MAX_PATH (260)
+# characters, the null that ends it included; wine shows this tree's files
+# on its drive Z:.
+set(longest "Z:${CMAKE_CURRENT_BINARY_DIR}/win32/tests/leaves_child.exe")
+string(LENGTH "${longest}" length)
+if(length GREATER 259)
+  math(EXPR over "${length} - 259")
+  set(reason "the paths of the programs that the Windows harness starts would be ${length} characters long, and Windows starts none longer than 259 (MAX_PATH): build in a folder whose path is ${over} characters shorter")
+  if(require_WINDOWS)
+    message(FATAL_ERROR "HOJE_REQUIRE_WINDOWS is on, but ${reason}")
+  endif()
+  add_skipped_test(win32 "Windows harness cases skipped: ${reason}")
+  return()
+endif()
 if(NOT HOJE_MINGW_CXX_POSIX OR NOT HOJE_MINGW_CC_POSIX)
   list(APPEND missing "x86_64-w64-mingw32-g++-posix (Debian: g++-mingw-w64-x86-64-posix)")
 endif()
