@@ -1,7 +1,7 @@
-# Release packages, made from the install tree by the packaging tools
-# themselves (make-package.cmake), and the source package, made by git
-# (make-source-package.cmake). Included from the top-level
-# CMakeLists.txt, after the install rules.
+# The install rules; the release packages, made from the install tree by
+# the packaging tools themselves (make-package.cmake); and the source
+# package, made by git (make-source-package.cmake). Included from the
+# top-level CMakeLists.txt.
 #
 #   cmake --build <tree> --target dist          # <tree>/dist/<package>
 #   cmake --build <tree> --target dist_source   # <tree>/dist-source/hoje-<version>.tar.gz
@@ -11,12 +11,72 @@
 # any Linux of its architecture, and otherwise a Debian package of the
 # program linked against the system's C library.
 
+# The folders that an install makes are open to all to read, and to their
+# owner alone to write, where the umask takes no more away (under 002, it
+# would leave them writable by the group). The packages set their folders'
+# modes themselves.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+if(WIN32)
+  # A folder of its own: the program with its README and license.
+  install(TARGETS hoje RUNTIME DESTINATION .)
+  install(FILES README.md LICENSE DESTINATION .)
+else()
+  set(HOJE_PACKAGE_CONTACT "the hoje authors <hoje@example.org>" CACHE STRING
+    "Maintainer of the packages, as \"name <address>\"")
+
+  # The manual page, dated at the changelog's newest entry and naming this
+  # version, and the changelog, compressed; the license as a Debian
+  # copyright file.
+  include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
+  changelog_day(HOJE_MANUAL_DATE ${PROJECT_SOURCE_DIR}/packaging/changelog)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS packaging/changelog)
+  configure_file(doc/hoje.1.in hoje.1 @ONLY)
+  find_program(HOJE_GZIP gzip REQUIRED)
+  function(hoje_gzip in out)
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -DGZIP=${HOJE_GZIP} -DIN=${in} -DOUT=${out}
+              -P ${CMAKE_CURRENT_LIST_DIR}/gzip.cmake
+      DEPENDS ${in} ${CMAKE_CURRENT_LIST_DIR}/gzip.cmake
+      VERBATIM)
+  endfunction()
+  hoje_gzip(${CMAKE_CURRENT_BINARY_DIR}/hoje.1 hoje.1.gz)
+  hoje_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog changelog.gz)
+  add_custom_target(hoje_docs ALL DEPENDS hoje.1.gz changelog.gz)
+
+  # The license's terms, as a paragraph of the copyright file: each line
+  # starts with a blank, and an empty line is a lone dot.
+  string(REGEX REPLACE "^Copyright \\([cC]\\) " "" HOJE_COPYRIGHT_YEARS "${HOJE_COPYRIGHT}")
+  file(READ LICENSE license)
+  string(FIND "${license}" "Permission is hereby granted" start)
+  string(SUBSTRING "${license}" ${start} -1 license)
+  string(REGEX REPLACE "\n+$" "" license "${license}")
+  string(REPLACE "\n\n" "\n.\n" license "${license}")
+  string(REPLACE "\n" "\n " HOJE_LICENSE_TEXT " ${license}")
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in copyright @ONLY)
+
+  install(TARGETS hoje)
+  # A stripped install (the packages) is stripped as Debian strips its own:
+  # of the symbols and of the .comment and .note sections too, which name
+  # the compilers that built it and which plain strip keeps.
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:hoje>\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/hoje.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+    DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/builds.cmake)
 if(WIN32)
   set(kind zip)
-  set(name "hoje-${PROJECT_VERSION}-win64")
+  set(arch x86_64)
 elseif(HOJE_STATIC)
   set(kind tar.gz)
-  string(TOLOWER "hoje-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" name)
+  set(arch ${CMAKE_SYSTEM_PROCESSOR})
 else()
   set(kind deb)
   set(arch unknown)
@@ -25,10 +85,11 @@ else()
     execute_process(COMMAND ${HOJE_DPKG} --print-architecture
       OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   endif()
-  set(name "hoje_${PROJECT_VERSION}_${arch}")
 endif()
+hoje_package_file(file ${kind} ${PROJECT_VERSION} ${arch})
+string(REGEX REPLACE "\\.(deb|tar\\.gz|zip)$" "" name "${file}")
 # The file name of this tree's package, for the tests.
-set(HOJE_PACKAGE_FILE "${name}.${kind}")
+set(HOJE_PACKAGE_FILE "${file}")
 
 # The commands that make this tree's packages, as scripts: the targets run
 # them, after building what they hold; the tests run them as they are, so

@@ -77,14 +77,14 @@ git reset --quiet --hard HEAD~1
 mkdir "$work/bin"
 cat >"$work/bin/cmake" <<EOF
 #!/bin/sh
-case " \$* " in *" --build --preset portable "*) kill -KILL \$\$ ;; esac
+case " \$* " in *" --build --preset static-x86_64 "*) kill -KILL \$\$ ;; esac
 exec $(command -v cmake) "\$@"
 EOF
 chmod +x "$work/bin/cmake"
 if PATH="$work/bin:$PATH" packaging/release >"$work/killed.log" 2>&1; then
 	fail "a release with a killed build succeeded"
 fi
-grep -q 'release: failed with status 137: cmake --build --preset portable ' "$work/killed.log" ||
+grep -q 'release: failed with status 137: cmake --build --preset static-x86_64 ' "$work/killed.log" ||
 	{ cat "$work/killed.log"; fail "the release did not name the killed step"; }
 [ ! -e build/dist ] || fail "build/dist is left after a killed build:" "$(ls build/dist)"
 

@@ -1,13 +1,14 @@
 # Builds the program again, and checks that it comes out the same.
 #
-#   cmake -DSOURCE=... -DDIR=... -DFILE=... [-DBUILD_TYPE=...] [-DTOOLCHAIN=...]
-#         [-DCOMPILER=...] [-DCACHE=...] -P check-reproducible.cmake
+#   cmake -DSOURCE=... -DDIR=... -DFILE=... [-DPRESET=...] [-DBUILD_TYPE=...]
+#         [-DCACHE=...] -P check-reproducible.cmake
 #
-# FILE is the program as built before; DIR, made anew, is a folder of another
-# name and depth where the sources are built again as FILE was: with the
-# build type (Release unless given), toolchain file and C++ compiler given,
-# and the cache entries that the script CACHE sets (cmake -C). The two must be the same, byte for byte: nothing of the
-# time or the folder of a build may go into it.
+# FILE is the program as built before; DIR, made anew, is a folder of
+# another name and depth where the sources are built again as FILE was:
+# from the configure preset PRESET, or with the build type (Release unless
+# given) and the cache entries that the script CACHE sets (cmake -C). The
+# two must be the same, byte for byte: nothing of the time or the folder of
+# a build may go into it.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -20,11 +21,8 @@ set(options -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DBUILD_TESTING=OFF)
 if(CACHE)
   list(APPEND options -C "${CACHE}")
 endif()
-if(TOOLCHAIN)
-  list(APPEND options "--toolchain=${TOOLCHAIN}")
-endif()
-if(COMPILER)
-  list(APPEND options "-DCMAKE_CXX_COMPILER=${COMPILER}")
+if(PRESET)
+  set(options --preset "${PRESET}")
 endif()
 
 file(REMOVE_RECURSE "${DIR}")

@@ -7,7 +7,7 @@ find_program(HOJE_MINGW_CXX NAMES x86_64-w64-mingw32-g++-win32 x86_64-w64-mingw3
 find_program(HOJE_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump NO_CACHE)
 find_program(HOJE_MINGW_WINDRES NAMES x86_64-w64-mingw32-windres NO_CACHE)
 # Debian keeps wine's loader and server in /usr/lib/wine, off the PATH.
-find_program(HOJE_WINE NAMES wine64 wine HINTS /usr/lib/wine NO_CACHE)
+find_program(HOJE_WINE NAMES ${HOJE_BUILD_windows_EMULATOR} HINTS /usr/lib/wine NO_CACHE)
 find_program(HOJE_WINESERVER NAMES wineserver HINTS /usr/lib/wine NO_CACHE)
 find_program(HOJE_ENV NAMES env NO_CACHE)
 find_program(HOJE_ZIP NAMES zip NO_CACHE)
@@ -28,8 +28,7 @@ if(missing)
   return()
 endif()
 
-release_build(windows ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake hoje.exe
-  "-DCMAKE_CXX_COMPILER=${HOJE_MINGW_CXX}")
+add_sub_build(windows windows hoje.exe)
 set(hoje_exe "${windows_program}")
 
 # A PE32+ console program for x86-64 with no link time stamp (objdump shows
@@ -46,8 +45,7 @@ add_test(NAME windows.imports
 # Built again in another folder, hoje.exe comes out the same.
 add_test(NAME windows.reproducible
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DDIR=${CMAKE_CURRENT_BINARY_DIR}/windows-rebuilt
-          -DFILE=${hoje_exe} -DTOOLCHAIN=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
-          -DCOMPILER=${HOJE_MINGW_CXX} -P ${checks}/check-reproducible.cmake)
+          -DFILE=${hoje_exe} -DPRESET=windows -P ${checks}/check-reproducible.cmake)
 
 # What the .zip holds, and the version information and manifest of its
 # hoje.exe.
@@ -90,11 +88,8 @@ endforeach()
 set_tests_properties(windows.wine-start PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
 set_tests_properties(windows.wine-stop PROPERTIES FIXTURES_CLEANUP wine)
 
-gtest_discover_tests(hoje_tests
-  TEST_PREFIX "windows."
-  NO_PRETTY_VALUES
-  EXTRA_ARGS --platform=windows -- ${HOJE_ENV} ${wine_env} ${HOJE_WINE} ${hoje_exe}
-  PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 60)
+add_cases(windows COMMAND ${HOJE_ENV} ${wine_env} ${HOJE_WINE} ${hoje_exe} ARGS --platform=windows
+  PROPERTIES FIXTURES_REQUIRED wine)
 
 # The harness as a Windows program: GoogleTest and the cases cross-built
 # with the posix-threads variant of the compiler (GoogleTest needs its
@@ -130,26 +125,16 @@ if(missing)
 endif()
 set(emulator ${HOJE_ENV} ${wine_env} ${HOJE_WINE})
 list(JOIN emulator "|" emulator)
-ExternalProject_Add(hoje_win32_tests
-  SOURCE_DIR "${PROJECT_SOURCE_DIR}"
-  BINARY_DIR "${CMAKE_CURRENT_BINARY_DIR}/win32"
-  LIST_SEPARATOR "|"
+add_sub_build(windows win32 tests/hoje_tests.exe hoje_tests leaves_child
   CMAKE_ARGS
-    "--toolchain=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake"
     "-DCMAKE_CXX_COMPILER=${HOJE_MINGW_CXX_POSIX}"
     "-DCMAKE_C_COMPILER=${HOJE_MINGW_CC_POSIX}"
-    -DCMAKE_BUILD_TYPE=Release
     -DBUILD_TESTING=ON
     -DHOJE_REQUIRE_TESTS=ON
-    "-DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}"
     "-DCMAKE_CROSSCOMPILING_EMULATOR=${emulator}"
     "-DHOJE_TEST_PROGRAM=${hoje_exe}"
-    -DHOJE_TEST_PREFIX=win32.
-    "-DHOJE_TEST_PROPERTIES=FIXTURES_REQUIRED|wine"
-  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --config Release --target hoje_tests leaves_child
-  BUILD_ALWAYS TRUE
-  INSTALL_COMMAND "")
-ExternalProject_Get_Property(hoje_win32_tests BINARY_DIR)
+    -DHOJE_TEST_PREFIX=win32
+    "-DHOJE_TEST_PROPERTIES=FIXTURES_REQUIRED|wine")
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/win32-tests.cmake
-  "include(\"${BINARY_DIR}/tests/CTestTestfile.cmake\" OPTIONAL)\n")
+  "include(\"${win32_dir}/tests/CTestTestfile.cmake\" OPTIONAL)\n")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/win32-tests.cmake)

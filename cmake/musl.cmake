@@ -1,0 +1,37 @@
+# Static build for Linux: hoje linked statically against musl's C library,
+# so that it needs no loader and no library of the system it runs on,
+# whatever its C library, or none. Each architecture is a preset
+# (CMakePresets.json) that names, beside this file:
+#
+#   CMAKE_SYSTEM_PROCESSOR  the architecture, as uname -m prints it
+#   CMAKE_CXX_COMPILER      Debian's musl driver for it (musl-dev:<arch>)
+#   HOJE_TARGET             the prefix of its GNU cross tools
+#
+#   cmake --preset static-aarch64
+#
+# The driver, a C driver that compiles C++ too, runs the GNU cross compiler
+# (its g++ for the C++ front end) with musl's headers, start files and
+# library in place of glibc's. It links no C++ library: hoje needs none,
+# and takes its declarations from the C library's own headers.
+
+set(CMAKE_SYSTEM_NAME Linux)
+# (The compiler checks' projects read this file again, with HOJE_TARGET
+# alone.)
+if(NOT HOJE_TARGET)
+  message(FATAL_ERROR "cmake/musl.cmake needs CMAKE_SYSTEM_PROCESSOR, CMAKE_CXX_COMPILER and HOJE_TARGET: use a static-* preset")
+endif()
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES HOJE_TARGET)
+# The cross binutils: the driver's name is not theirs.
+foreach(tool strip objdump readelf)
+  string(TOUPPER ${tool} var)
+  find_program(CMAKE_${var} NAMES ${HOJE_TARGET}-${tool})
+endforeach()
+
+# musl's loader is on few systems: link statically.
+set(HOJE_STATIC ON CACHE BOOL "Link hoje statically")
+
+# The environment's compiler and linker flags are for the native build,
+# whose compiler they were chosen for: this build starts from none.
+foreach(flags CFLAGS CXXFLAGS LDFLAGS RCFLAGS)
+  unset(ENV{${flags}})
+endforeach()

@@ -1,0 +1,93 @@
+# The table of builds that make the release files: the configure presets
+# of CMakePresets.json that carry a "hoje/build" entry, one row each. A
+# row names its preset (and so its folder, build/<name>), its toolchain
+# and settings, the emulator that runs its program where it is not native
+# (CMAKE_CROSSCOMPILING_EMULATOR), the Debian packages that its build needs
+# ("debian") and those that running its program needs ("debian-run"). The static rows inherit "static"; their
+# programs are named by CMAKE_SYSTEM_PROCESSOR, as uname -m prints it.
+#
+# Included, hoje_builds() sets in the caller:
+#
+#   HOJE_BUILDS                 the rows' names, in the table's order
+#   HOJE_STATIC_BUILDS          the static ones
+#   HOJE_BUILD_<name>_DEBIAN    the Debian packages of its build
+#   HOJE_BUILD_<name>_DEBIAN_RUN  those that run its program, if any
+#   HOJE_BUILD_<name>_EMULATOR  its emulator, a list of words, if any
+#   HOJE_BUILD_<name>_ARCH      a static row's CMAKE_SYSTEM_PROCESSOR
+#   HOJE_BUILD_<name>_COMPILER  a static row's musl driver
+#   HOJE_BUILD_<name>_TARGET    a static row's cross tools' prefix
+#
+# Run as a script, it prints on standard output a line for each row: its
+# name, a tab, and the Debian packages of its build, for packaging/release.
+#
+#   cmake -P packaging/builds.cmake
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  cmake_minimum_required(VERSION 3.25)
+endif()
+
+function(hoje_builds)
+  set(presets "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../CMakePresets.json")
+  file(READ "${presets}" json)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${presets}")
+  set(builds "")
+  set(static_builds "")
+  string(JSON count LENGTH "${json}" configurePresets)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    string(JSON row GET "${json}" configurePresets ${i})
+    string(JSON debian ERROR_VARIABLE none GET "${row}" vendor hoje/build debian)
+    if(none)
+      continue()
+    endif()
+    string(JSON name GET "${row}" name)
+    list(APPEND builds ${name})
+    set(HOJE_BUILD_${name}_DEBIAN "${debian}" PARENT_SCOPE)
+    string(JSON run ERROR_VARIABLE none GET "${row}" vendor hoje/build debian-run)
+    if(none)
+      set(run "")
+    endif()
+    set(HOJE_BUILD_${name}_DEBIAN_RUN "${run}" PARENT_SCOPE)
+    foreach(field EMULATOR:CMAKE_CROSSCOMPILING_EMULATOR ARCH:CMAKE_SYSTEM_PROCESSOR
+      COMPILER:CMAKE_CXX_COMPILER TARGET:HOJE_TARGET)
+      string(REGEX REPLACE ":.*" "" var "${field}")
+      string(REGEX REPLACE ".*:" "" key "${field}")
+      string(JSON value ERROR_VARIABLE none GET "${row}" cacheVariables ${key})
+      if(none)
+        set(value "")
+      endif()
+      set(HOJE_BUILD_${name}_${var} "${value}" PARENT_SCOPE)
+    endforeach()
+    string(JSON inherits ERROR_VARIABLE none GET "${row}" inherits)
+    if(inherits STREQUAL "static")
+      list(APPEND static_builds ${name})
+    endif()
+  endforeach()
+  set(HOJE_BUILDS "${builds}" PARENT_SCOPE)
+  set(HOJE_STATIC_BUILDS "${static_builds}" PARENT_SCOPE)
+endfunction()
+
+# hoje_package_file(<var> <kind> <version> <arch>): the file name of a
+# release package: a Debian package (deb, arch as dpkg names it), a static
+# program's tarball (tar.gz, arch as uname -m names it), or hoje.exe's zip.
+function(hoje_package_file var kind version arch)
+  if(kind STREQUAL "deb")
+    set(file "hoje_${version}_${arch}.deb")
+  elseif(kind STREQUAL "tar.gz")
+    set(file "hoje-${version}-linux-${arch}.tar.gz")
+  elseif(kind STREQUAL "zip")
+    set(file "hoje-${version}-win64.zip")
+  else()
+    message(FATAL_ERROR "no package of the kind ${kind}")
+  endif()
+  set(${var} "${file}" PARENT_SCOPE)
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  hoje_builds()
+  set(rows "")
+  foreach(name IN LISTS HOJE_BUILDS)
+    string(APPEND rows "${name}\t${HOJE_BUILD_${name}_DEBIAN}\n")
+  endforeach()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E echo_append "${rows}")
+endif()

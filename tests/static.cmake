@@ -1,0 +1,85 @@
+# The black-box cases and checks against the static builds, one for each
+# static row of the table of builds (packaging/builds.cmake): hoje linked
+# statically against musl. A program of another architecture runs under
+# its row's emulator, qemu's user-mode one, which hands its system calls to
+# the kernel one for one, so that strace counts them as it counts a native
+# program's. Included from CMakeLists.txt beside it.
+
+# add_static_build(NAME): builds the preset NAME in a folder NAME, and adds
+# its cases and checks, named NAME.*; without its tools, one skipped test,
+# NAME, names its Debian packages.
+function(add_static_build name)
+  set(target ${HOJE_BUILD_${name}_TARGET})
+  set(emulator ${HOJE_BUILD_${name}_EMULATOR})
+  set(launcher "")
+  set(missing "")
+  # Its musl driver, cross tools and emulator (the first word of the
+  # emulator's command; its options follow), found again at each configure.
+  set(runs "")
+  if(emulator)
+    list(GET emulator 0 runs)
+  endif()
+  foreach(tool ${HOJE_BUILD_${name}_COMPILER} ${target}-g++ ${target}-objdump ${target}-readelf
+      ${target}-strip ${runs})
+    unset(found)
+    find_program(found NAMES ${tool} NO_CACHE)
+    if(found)
+      set(found_${tool} ${found})
+    else()
+      list(APPEND missing ${tool})
+    endif()
+  endforeach()
+  if(missing)
+    list(JOIN missing ", " missing)
+    skip_part(STATIC ${name} "${name} cases" "${missing} (Debian: ${HOJE_BUILD_${name}_DEBIAN} ${HOJE_BUILD_${name}_DEBIAN_RUN})")
+    return()
+  endif()
+  if(emulator)
+    list(POP_FRONT emulator)
+    set(launcher ${found_${runs}} ${emulator})
+  endif()
+  set(objdump ${found_${target}-objdump})
+
+  add_sub_build(${name} ${name} hoje)
+  set(program "${${name}_program}")
+  add_cases(${name} COMMAND ${launcher} ${program} ARGS ${strace_arg})
+
+  # A program of its architecture, in the form its cross tools make by
+  # default, that loads nothing: no program interpreter, no dynamic
+  # segment, no library, no versioned symbol of any C library.
+  execute_process(COMMAND ${objdump} --help OUTPUT_VARIABLE help ERROR_QUIET)
+  if(NOT help MATCHES "supported targets: ([^ \n]+)")
+    message(FATAL_ERROR "${objdump} names no target it supports")
+  endif()
+  add_test(NAME ${name}.imports
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${objdump} -DFILE=${program} -DEXPECT=
+            "-DREQUIRE=file format ${CMAKE_MATCH_1}"
+            "-DFORBID=INTERP off,DYNAMIC off,Version References,GLIBC_"
+            -P ${checks}/check-imports.cmake)
+
+  # It runs, and fails, the same alone in an empty root folder, where no
+  # emulator could follow it.
+  if(NOT launcher)
+    add_test(NAME ${name}.empty-root
+      COMMAND sh ${checks}/run-in-empty-root.sh ${program})
+    set_tests_properties(${name}.empty-root PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+  endif()
+
+  # Built again in another folder, it comes out the same.
+  add_test(NAME ${name}.reproducible
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DDIR=${CMAKE_CURRENT_BINARY_DIR}/${name}-rebuilt
+            -DFILE=${program} -DPRESET=${name} -P ${checks}/check-reproducible.cmake)
+
+  # What its .tar.gz holds.
+  hoje_package_file(package tar.gz ${PROJECT_VERSION} ${HOJE_BUILD_${name}_ARCH})
+  list(JOIN launcher "," launcher)
+  add_test(NAME ${name}.package
+    COMMAND ${CMAKE_COMMAND} -DBUILD=${${name}_dir} -DCONFIG=Release
+            -DDIR=${CMAKE_CURRENT_BINARY_DIR}/${name}-packages -DPACKAGE=${package}
+            -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog
+            -DREADELF=${CMAKE_READELF} "-DLAUNCHER=${launcher}" -P ${checks}/check-packages.cmake)
+endfunction()
+
+foreach(name IN LISTS HOJE_STATIC_BUILDS)
+  add_static_build(${name})
+endforeach()
