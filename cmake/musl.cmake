@@ -21,6 +21,10 @@ if(NOT HOJE_TARGET)
   message(FATAL_ERROR "cmake/musl.cmake needs CMAKE_SYSTEM_PROCESSOR, CMAKE_CXX_COMPILER and HOJE_TARGET: use a static-* preset")
 endif()
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES HOJE_TARGET)
+# C, where a project has it, with the same driver.
+if(NOT CMAKE_C_COMPILER AND CMAKE_CXX_COMPILER)
+  set(CMAKE_C_COMPILER "${CMAKE_CXX_COMPILER}")
+endif()
 # The cross binutils: the driver's name is not theirs.
 foreach(tool strip objdump readelf)
   string(TOUPPER ${tool} var)

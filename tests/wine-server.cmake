@@ -30,7 +30,7 @@ endif()
 set(log "${prefix}.log")
 
 # Runs a command with its streams on the log; sets rc in the caller.
-function(run)
+function(run_logged)
   execute_process(COMMAND ${ARGN}
     INPUT_FILE /dev/null OUTPUT_FILE "${log}" ERROR_FILE "${log}"
     TIMEOUT 300 RESULT_VARIABLE result)
@@ -46,7 +46,7 @@ endfunction()
 # wineserver -k waits for the server to exit; it fails with 1 when there is
 # none.
 function(stop)
-  run("${WINESERVER}" -k)
+  run_logged("${WINESERVER}" -k)
   if(NOT rc MATCHES "^[01]$")
     check("${WINESERVER} -k")
   endif()
@@ -60,7 +60,7 @@ function(start)
   string(RANDOM LENGTH 12 id)
   set(status "${prefix}.started-${id}")
   # (Lines, not semicolons, which would split the list of words.)
-  run(setsid -f sh -c [["$1" -p"$2" && "$3" wineboot
+  run_logged(setsid -f sh -c [["$1" -p"$2" && "$3" wineboot
 echo $? >"$4.part" && mv "$4.part" "$4"]]
     sh "${WINESERVER}" "${PERSIST}" "${WINE}" "${status}")
   check("setsid -f sh -c '${WINESERVER} -p${PERSIST} && ${WINE} wineboot'")
