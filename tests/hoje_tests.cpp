@@ -23,7 +23,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -251,11 +250,22 @@ struct WriteCallCase {
 class WriteCalls : public ::testing::TestWithParam<WriteCallCase> {};
 
 // What reaches a terminal, less the control sequences that a console host
-// may add.
+// may add: ESC [, parameters (digits, ';' and '?'), and a final byte from
+// '@' to '~'.
 std::string visible(const std::string &s)
 {
-	static const std::regex control("\x1b\\[[0-9;?]*[@-~]");
-	return std::regex_replace(s, control, "");
+	std::string out;
+	for (std::size_t i = 0; i < s.size(); ++i) {
+		if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
+			std::size_t end = s.find_first_not_of("0123456789;?", i + 2);
+			if (end != std::string::npos && s[end] >= '@' && s[end] <= '~') {
+				i = end;
+				continue;
+			}
+		}
+		out += s[i];
+	}
+	return out;
 }
 
 TEST_P(WriteCalls, AreOnePerMessage)
