@@ -7,7 +7,7 @@
 #   CMAKE_CXX_COMPILER      Debian's musl driver for it (musl-dev:<arch>)
 #   HOJE_TARGET             the prefix of its GNU cross tools
 #
-#   cmake --preset static-aarch64
+#   cmake --preset static-<arch>
 #
 # The driver, a C driver that compiles C++ too, runs the GNU cross compiler
 # (its g++ for the C++ front end) with musl's headers, start files and

@@ -1,9 +1,9 @@
 # Makes the Windows .zip of a build tree, and checks what it holds.
 #
-#   cmake -DBUILD=... -DCONFIG=... -DDIR=... -DVERSION=... -DCHANGELOG=...
+#   cmake -DBUILD=... -DCONFIG=... -DDIR=... -DPACKAGE=... -DVERSION=... -DCHANGELOG=...
 #         -DOBJDUMP=... -DWINDRES=... [-DZIPINFO=...] -P check-zip.cmake
 #
-# DIR, made anew, receives hoje-VERSION-win64.zip, made by the tree's
+# DIR, made anew, receives PACKAGE, the .zip of VERSION, made by the tree's
 # dist.cmake from what it has built (the target `dist` without its build);
 # made again, it must come out the same. It must hold hoje.exe,
 # stripped, with its version and manifest, beside README.md and LICENSE,
@@ -24,7 +24,7 @@ function(require what text)
   endforeach()
 endfunction()
 
-set(name "hoje-${VERSION}-win64")
+string(REGEX REPLACE "\\.zip$" "" name "${PACKAGE}")
 make_package("${BUILD}/dist.cmake" "${CONFIG}" "${DIR}")
 set(zip "${package}")
 if(NOT zip STREQUAL "${DIR}/${name}.zip")

@@ -53,12 +53,13 @@ find_program(HOJE_ZIPINFO zipinfo NO_CACHE)
 if(NOT HOJE_ZIPINFO)
   message(WARNING "zipinfo not found (Debian: unzip): windows.package does not check the dates and extra fields of the .zip")
 endif()
+hoje_package_file(package zip ${PROJECT_VERSION} x86_64)
 if(NOT HOJE_ZIP)
   skip_part(WINDOWS windows.package "The .zip check" "zip (Debian: zip)")
 else()
   add_test(NAME windows.package
     COMMAND ${CMAKE_COMMAND} -DBUILD=${windows_dir} -DCONFIG=Release
-            -DDIR=${CMAKE_CURRENT_BINARY_DIR}/windows-packages -DVERSION=${PROJECT_VERSION}
+            -DDIR=${CMAKE_CURRENT_BINARY_DIR}/windows-packages -DPACKAGE=${package} -DVERSION=${PROJECT_VERSION}
             -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog
             -DOBJDUMP=${HOJE_MINGW_OBJDUMP} -DWINDRES=${HOJE_MINGW_WINDRES} -DZIPINFO=${HOJE_ZIPINFO}
             -P ${checks}/check-zip.cmake)
