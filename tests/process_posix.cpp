@@ -8,6 +8,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +35,19 @@ extern char **environ;
 namespace {
 
 namespace fs = std::filesystem;
+
+// The process group of the case that runs, if one does: an interrupted
+// harness ends it before it ends itself, so that nothing of the case
+// outlives the run.
+volatile std::sig_atomic_t running_group = 0;
+
+extern "C" void end_case_and_die(int sig)
+{
+	if (running_group > 0)
+		::kill(-static_cast<pid_t>(running_group), SIGKILL);
+	::signal(sig, SIG_DFL);
+	::raise(sig);
+}
 
 // A file descriptor closed when it goes out of scope.
 class Fd {
@@ -396,8 +413,12 @@ Result run(const Options &options)
 		throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
 	if (pid == 0) {
 		// A process group of its own, which the harness ends with all that
-		// the program started, when the case is over.
+		// the program started, when the case is over; and ended itself if
+		// the harness is killed.
 		::setpgid(0, 0);
+#ifdef __linux__
+		::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
 		// Every descriptor made above is close-on-exec and numbered 3 or
 		// higher (main makes sure 0 to 2 are taken), so dup2 cannot clobber
 		// one still to be moved, and only 0 to 2 reach the program.
@@ -418,18 +439,18 @@ Result run(const Options &options)
 	}
 
 	::setpgid(pid, pid);
+	running_group = pid;
 	child_in.reset();
 	child_out.reset();
 	child_err.reset();
 
 	Result r;
 	Waited w = drain_and_wait<Clock>(pid, out_reader.get(), r.out, err_reader.get(), r.err, deadline);
-	// A program that overran its time, or left something behind that holds
-	// its output, is ended with all it started. (A program that ended
-	// cleanly is left alone: wine, for one, may start services of the
-	// prefix that serve the cases after it.)
-	if (!w.exited || w.held_open)
-		::kill(-pid, SIGKILL);
+	// The program is ended with all it started, whether it overran its
+	// time, left something behind that holds its output, or ended: nothing
+	// of a case outlives it.
+	::kill(-pid, SIGKILL);
+	running_group = 0;
 	if (!w.exited) {
 		r.timed_out = true;
 		::waitpid(pid, &w.wstatus, 0);
@@ -501,5 +522,10 @@ bool prepare_harness()
 		std::perror("hoje_tests: /dev/null");
 		return false;
 	}
+	struct sigaction end = {};
+	end.sa_handler = end_case_and_die;
+	sigemptyset(&end.sa_mask);
+	for (int sig : {SIGINT, SIGTERM, SIGHUP})
+		::sigaction(sig, &end, nullptr);
 	return true;
 }

@@ -3,8 +3,8 @@
 // it, with its standard handles set to what the case asks: a pipe, a file,
 // the NUL device, none at all, or a pipe whose reader is gone. Its command
 // line is quoted as the C runtime splits it again. It runs in a job object
-// of its own, which ends it with every process it started, where it
-// overran its time or left its output held open.
+// of its own, which ends it with every process it started when the case
+// ends, or the harness does.
 //
 // Windows has no full device and no pseudo-terminal, and a child's write
 // calls cannot be counted from here: the cases that need them are skipped.
@@ -214,9 +214,13 @@ Result run(const Options &options)
 	// An environment block that ends where it starts is empty.
 	char no_environment[2] = {'\0', '\0'};
 	// The program starts suspended, and runs once it is in its job: all it
-	// starts is in the job too.
+	// starts is in the job too, and ends when the job's last handle is
+	// closed, at the end of the case or of the harness.
 	Handle job(CreateJobObjectA(nullptr, nullptr));
-	if (job.get() == nullptr)
+	JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+	limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+	if (job.get() == nullptr ||
+	    !SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits))
 		throw failure("CreateJobObject");
 	PROCESS_INFORMATION pi;
 	if (!CreateProcessA(g_harness.command.front().c_str(), line.data(), nullptr, nullptr, TRUE,
@@ -243,13 +247,12 @@ Result run(const Options &options)
 	// have gone.
 	const bool ended = out.wait_until(deadline) == std::future_status::ready &&
 	                   err.wait_until(deadline) == std::future_status::ready;
-	// A program that overran its time, or left something behind that holds
-	// its output, is ended with all it started. (A program that ended
-	// cleanly is left alone, as on POSIX.)
-	if (!exited || !ended) {
-		TerminateJobObject(job.get(), 255);
+	// The program is ended with all it started, whether it overran its
+	// time, left something behind that holds its output, or ended: nothing
+	// of a case outlives it.
+	TerminateJobObject(job.get(), 255);
+	if (!exited)
 		WaitForSingleObject(process.get(), INFINITE);
-	}
 	r.timed_out = !exited;
 	r.held_open = exited && !ended;
 	r.out = out.get();
