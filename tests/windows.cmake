@@ -97,9 +97,7 @@ add_cases(windows COMMAND ${HOJE_ENV} ${wine_env} ${HOJE_WINE} ${hoje_exe} ARGS 
 # threads), run through CMake's emulator for cross-built tests, in the same
 # prefix, against the same hoje.exe. Its build tree's cases join this
 # tree's, with the prefix "win32.".
-find_program(HOJE_MINGW_CXX_POSIX NAMES x86_64-w64-mingw32-g++-posix NO_CACHE)
-find_program(HOJE_MINGW_CC_POSIX NAMES x86_64-w64-mingw32-gcc-posix NO_CACHE)
-set(missing "")
+#
 # CreateProcess takes a program's path of at most MAX_PATH (260)
 # characters, the null that ends it included; wine shows this tree's files
 # on its drive Z:.
@@ -114,6 +112,10 @@ if(length GREATER 259)
   add_skipped_test(win32 "Windows harness cases skipped: ${reason}")
   return()
 endif()
+
+find_program(HOJE_MINGW_CXX_POSIX NAMES x86_64-w64-mingw32-g++-posix NO_CACHE)
+find_program(HOJE_MINGW_CC_POSIX NAMES x86_64-w64-mingw32-gcc-posix NO_CACHE)
+set(missing "")
 if(NOT HOJE_MINGW_CXX_POSIX OR NOT HOJE_MINGW_CC_POSIX)
   list(APPEND missing "x86_64-w64-mingw32-g++-posix (Debian: g++-mingw-w64-x86-64-posix)")
 endif()
