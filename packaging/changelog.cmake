@@ -11,7 +11,7 @@
 
 # changelog_version(VAR FILE): sets VAR to the version of the newest entry.
 function(changelog_version var file)
-  file(STRINGS "${file}" first LIMIT_COUNT 1)
+  file(STRINGS "${file}" first LIMIT_COUNT 1 ENCODING UTF-8)
   if(NOT first MATCHES "^hoje \\(([^)]+)\\) ")
     message(FATAL_ERROR "${file}: its first line names no version of hoje: '${first}'")
   endif()
@@ -21,7 +21,7 @@ endfunction()
 # changelog_date_text(VAR FILE): sets VAR to the date that ends the
 # trailer line of the newest entry, as written there.
 function(changelog_date_text var file)
-  file(STRINGS "${file}" trailer REGEX "^ -- " LIMIT_COUNT 1)
+  file(STRINGS "${file}" trailer REGEX "^ -- " LIMIT_COUNT 1 ENCODING UTF-8)
   if(NOT trailer MATCHES
       ">  ([A-Z][a-z][a-z], [0-9][0-9]? [A-Z][a-z][a-z] [0-9][0-9][0-9][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [+-][0-9][0-9][0-9][0-9])$")
     message(FATAL_ERROR "${file}: no date in the form 'Tue, 22 Dec 2026 12:00:00 +0000' ends the trailer line of its newest entry: '${trailer}'")

@@ -39,7 +39,9 @@ elseif(ACTION STREQUAL "check")
   file(WRITE "${owner_file}" "${run}")
 endif()
 
-file(STRINGS "${LIST}" files)
+# (As UTF-8: by default, file(STRINGS) breaks a line at any byte that is
+# not ASCII, as in a folder named ção.)
+file(STRINGS "${LIST}" files ENCODING UTF-8)
 set(sums "")
 foreach(file IN LISTS files)
   set(sum "gone")
