@@ -363,6 +363,24 @@ std::vector<std::size_t> wine_writes(const std::string &trace, const std::string
 	return writes;
 }
 
+// What a failed case shows of standard error, where wine's call trace
+// went too: the program's own lines, wine's messages (an error of its
+// own, say), and the trace's write calls with what they returned, not
+// the many thousand lines of the rest of the trace.
+std::string untraced(const std::string &err)
+{
+	std::string out;
+	for (const auto &line : lines(err)) {
+		const bool traced = line.find("Call ") != std::string::npos ||
+		                    line.find("Ret ") != std::string::npos ||
+		                    line.find(":trace:") != std::string::npos ||
+		                    line.find("Starting thread proc") != std::string::npos;
+		if (!traced || line.find("KERNEL32.Write") != std::string::npos)
+			out += line + '\n';
+	}
+	return out;
+}
+
 } // namespace
 
 Result run(const Options &options)
@@ -465,9 +483,12 @@ Result run(const Options &options)
 	}
 
 	read_files_left(r, options, dir, out_file, err_file);
-	if (options.trace)
-		r.writes = g_harness.platform == Platform::posix ? strace_writes(read_file(trace_file))
-		                                         : wine_writes(r.err, g_harness.command.back());
+	if (options.trace && g_harness.platform == Platform::posix) {
+		r.writes = strace_writes(read_file(trace_file));
+	} else if (options.trace) {
+		r.writes = wine_writes(r.err, g_harness.command.back());
+		r.err = untraced(r.err);
+	}
 	return r;
 }
 
