@@ -3,19 +3,20 @@
 # row names its preset (and so its folder, build/<name>), its toolchain
 # and settings, the emulator that runs its program where it is not native
 # (CMAKE_CROSSCOMPILING_EMULATOR), the Debian packages that its build needs
-# ("debian") and those that running its program needs ("debian-run"). The static rows inherit "static"; their
-# programs are named by CMAKE_SYSTEM_PROCESSOR, as uname -m prints it.
+# ("debian") and those that running its program needs ("debian-run"). The
+# static rows inherit "static"; their programs are named by
+# CMAKE_SYSTEM_PROCESSOR, as uname -m prints it.
 #
 # Included, hoje_builds() sets in the caller:
 #
-#   HOJE_BUILDS                 the rows' names, in the table's order
-#   HOJE_STATIC_BUILDS          the static ones
-#   HOJE_BUILD_<name>_DEBIAN    the Debian packages of its build
+#   HOJE_BUILDS                   the rows' names, in the table's order
+#   HOJE_STATIC_BUILDS            the static ones
+#   HOJE_BUILD_<name>_DEBIAN      the Debian packages of its build
 #   HOJE_BUILD_<name>_DEBIAN_RUN  those that run its program, if any
-#   HOJE_BUILD_<name>_EMULATOR  its emulator, a list of words, if any
-#   HOJE_BUILD_<name>_ARCH      a static row's CMAKE_SYSTEM_PROCESSOR
-#   HOJE_BUILD_<name>_COMPILER  a static row's musl driver
-#   HOJE_BUILD_<name>_TARGET    a static row's cross tools' prefix
+#   HOJE_BUILD_<name>_EMULATOR    its emulator, a list of words, if any
+#   HOJE_BUILD_<name>_ARCH        a static row's CMAKE_SYSTEM_PROCESSOR
+#   HOJE_BUILD_<name>_COMPILER    a static row's musl driver
+#   HOJE_BUILD_<name>_TARGET      a static row's cross tools' prefix
 #
 # Run as a script, it prints on standard output a line for each row: its
 # name, a tab, and the Debian packages of its build, for packaging/release.
