@@ -12,12 +12,28 @@
 # - with one of its builds killed, it stops with a failure, and build/dist
 #   holds nothing.
 #
-#   bash check-release.sh SOURCE WORK
+#   bash check-release.sh SOURCE WORK [required]
 #
-# WORK is made anew. Where a tool that the release needs is missing, it
-# exits 77: skipped.
+# WORK is made anew. Where a tool or a Debian package that the release
+# needs is missing, or SOURCE is not a git checkout, it exits 77: skipped;
+# with `required`, that is a failure.
 set -euo pipefail
-source=$1 work=$2
+source=$1 work=$2 required=${3-}
+
+skip() {
+	printf 'skipped: %s\n' "$@"
+	[ -z "$required" ] || exit 1
+	exit 77
+}
+
+# Nothing of the caller's git setup reaches the check: no configuration of
+# the user's or the system's (hooks, templates, attributes), and none of
+# git's variables (a hook that runs the tests sets GIT_DIR).
+unset $(compgen -e | grep '^GIT_' || true)
+export GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null
+
+[ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" = "$source" ] ||
+	skip "the release is made from a git checkout, and $source is none"
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -36,11 +52,10 @@ fail() {
 }
 
 if ! packaging/release >"$work/first.log" 2>&1; then
-	if grep -q '^release: not found:' "$work/first.log"; then
-		cat "$work/first.log"
-		exit 77
-	fi
 	cat "$work/first.log"
+	if grep -q '^release: \(not found\|Debian packages not installed\):' "$work/first.log"; then
+		skip "the release needs what is named above"
+	fi
 	fail "the release failed"
 fi
 cp build/dist/SHA256SUMS "$work/SHA256SUMS"

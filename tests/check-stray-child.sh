@@ -3,13 +3,16 @@
 # behind: given a program (leaves_child) that writes the text, leaves a
 # child that holds its standard output open, and exits 0, the case must
 # fail at once, saying that the output was held open after the exit, and
-# the child must be ended with it.
+# the child must be ended with it. Skipped (77) where it cannot see which
+# processes run.
 #
 #   sh check-stray-child.sh LEAVES_CHILD HARNESS...
 #
 # HARNESS is the harness's command, with a launcher (wine, say) before it
 # where it is not native.
 set -u
+. "$(dirname "$0")/processes.sh"
+require_process_list
 leaves_child=$1
 shift
 tag=stray-child-$$
@@ -30,10 +33,10 @@ if [ "$elapsed" -gt 10 ]; then
 	echo "the case took ${elapsed} s: it waited on the child"
 	fail=1
 fi
-if pgrep -f "$tag" >/dev/null; then
+left=$(tagged "$tag")
+if [ -n "$left" ]; then
 	echo "the child outlived the case:"
-	pgrep -af "$tag"
-	pkill -f "$tag"
+	printf '%s\n' "$left"
 	fail=1
 fi
 [ "$fail" -eq 0 ] && echo "a child left holding the output is reported, and ended, in ${elapsed} s" ||

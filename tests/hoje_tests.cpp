@@ -6,14 +6,14 @@
 // in its working folder and how it ended (process.h). A case that the
 // harness cannot run where it runs is skipped, with the reason.
 //
-// Usage: hoje_tests [gtest options] [--platform=posix|windows] [--strace=PATH]
+// Usage: hoje_tests [gtest options] [--platform=windows] [--strace=PATH]
 //                   -- COMMAND...
 //
 // COMMAND is the program under test, optionally preceded by a launcher (an
 // emulator, say). On POSIX its words are executed as they are, from the
 // case's own working folder, so the first one must be an absolute path.
-// The platform names the system the program was built for, where the two
-// differ: by default, the harness's own. On POSIX, the cases that count
+// --platform=windows names the system the program was built for, where it
+// is not the harness's own: a Windows program run under wine. On POSIX, the cases that count
 // write calls use strace (PATH), or wine's call trace for a Windows program.
 
 #include "process.h"
@@ -22,6 +22,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -305,10 +306,47 @@ INSTANTIATE_TEST_SUITE_P(
 	                  WriteCallCase{"DiagnosticToTerminal", Output::full, Output::terminal}),
 	case_name<WriteCallCase>);
 
+// GoogleTest takes its settings from GTEST_* variables too (and from
+// Bazel's and the XML_OUTPUT_FILE variable), which a caller may have set for
+// another project: a filter there would hide the cases from CTest's list, a
+// repeat count of 0 would pass them all unrun. Here they come from the
+// command line alone, which CTest writes. The flags took the variables'
+// values before main; the sharding variables are read when the cases run.
+void ignore_googletest_variables()
+{
+	GTEST_FLAG_SET(also_run_disabled_tests, false);
+	GTEST_FLAG_SET(break_on_failure, false);
+	GTEST_FLAG_SET(brief, false);
+	GTEST_FLAG_SET(catch_exceptions, true);
+	GTEST_FLAG_SET(color, "auto");
+	GTEST_FLAG_SET(fail_fast, false);
+	GTEST_FLAG_SET(filter, "*");
+	GTEST_FLAG_SET(install_failure_signal_handler, false);
+	GTEST_FLAG_SET(output, "");
+	GTEST_FLAG_SET(print_time, true);
+	GTEST_FLAG_SET(print_utf8, true);
+	GTEST_FLAG_SET(random_seed, 0);
+	GTEST_FLAG_SET(recreate_environments_when_repeating, false);
+	GTEST_FLAG_SET(repeat, 1);
+	GTEST_FLAG_SET(shuffle, false);
+	GTEST_FLAG_SET(stack_trace_depth, ::testing::kMaxStackTraceDepth);
+	GTEST_FLAG_SET(stream_result_to, "");
+	GTEST_FLAG_SET(throw_on_failure, false);
+	for (const char *name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE",
+	                         "TEST_PREMATURE_EXIT_FILE"}) {
+#ifdef _WIN32
+		_putenv_s(name, "");
+#else
+		unsetenv(name);
+#endif
+	}
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+	ignore_googletest_variables();
 	::testing::InitGoogleTest(&argc, argv);
 
 #ifdef _WIN32
@@ -316,9 +354,7 @@ int main(int argc, char **argv)
 #endif
 	int i = 1;
 	for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-		if (std::strcmp(argv[i], "--platform=posix") == 0) {
-			g_harness.platform = Platform::posix;
-		} else if (std::strcmp(argv[i], "--platform=windows") == 0) {
+		if (std::strcmp(argv[i], "--platform=windows") == 0) {
 			g_harness.platform = Platform::windows;
 		} else if (std::strncmp(argv[i], "--strace=", 9) == 0) {
 			g_harness.strace = argv[i] + 9;
@@ -332,7 +368,7 @@ int main(int argc, char **argv)
 
 	if (!GTEST_FLAG_GET(list_tests)) {
 		if (g_harness.command.empty()) {
-			std::fprintf(stderr, "usage: hoje_tests [gtest options] [--platform=posix|windows] "
+			std::fprintf(stderr, "usage: hoje_tests [gtest options] [--platform=windows] "
 			                     "[--strace=PATH] -- COMMAND...\n");
 			return 2;
 		}

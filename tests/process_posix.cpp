@@ -380,6 +380,50 @@ std::string untraced(const std::string &err)
 	return out;
 }
 
+// Why strace cannot trace here, or "" where it can: a container's seccomp
+// profile, Yama's ptrace_scope, or a tracer already on the harness may
+// forbid ptrace, and strace then fails at once and says why. Asked once,
+// of strace tracing itself.
+std::string strace_refusal()
+{
+	static const std::string why = [] {
+		Pipe err = make_pipe();
+		Fd null = open_file("/dev/null", O_RDWR);
+		std::string words[] = {g_harness.strace, "-qq", "-o", "/dev/null", "--", g_harness.strace, "-V"};
+		std::vector<char *> argv;
+		for (auto &w : words)
+			argv.push_back(w.data());
+		argv.push_back(nullptr);
+		pid_t pid = ::fork();
+		if (pid < 0)
+			throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+		if (pid == 0) {
+			if (::dup2(null.get(), 0) < 0 || ::dup2(null.get(), 1) < 0 || ::dup2(err.write.get(), 2) < 0)
+				::_exit(126);
+			::execv(argv[0], argv.data());
+			::_exit(127);
+		}
+		err.write.reset();
+		std::string said;
+		char buf[4096];
+		for (ssize_t got; (got = ::read(err.read.get(), buf, sizeof buf)) != 0;) {
+			if (got > 0)
+				said.append(buf, static_cast<std::size_t>(got));
+			else if (errno != EINTR)
+				break;
+		}
+		int wstatus = 0;
+		while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+		}
+		if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0)
+			return std::string();
+		std::string line = said.substr(0, said.find('\n'));
+		return "strace cannot trace here (a seccomp profile, ptrace_scope or another tracer forbids "
+		       "ptrace): " + (line.empty() ? std::string("it failed") : line);
+	}();
+	return why;
+}
+
 } // namespace
 
 Result run(const Options &options)
@@ -498,6 +542,8 @@ std::string cannot_run(const Options &options)
 			return "strace not found (Debian: strace)";
 		if (::access(g_harness.strace.c_str(), X_OK) != 0)
 			return g_harness.strace + " is gone since the last configure";
+		if (std::string why = strace_refusal(); !why.empty())
+			return why;
 	}
 	// The launcher's words (an emulator, env), not the program under test.
 	for (std::size_t i = 0; i + 1 < g_harness.command.size(); ++i) {

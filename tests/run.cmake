@@ -7,6 +7,16 @@
 set(ENV{LC_ALL} C.UTF-8)
 unset(ENV{LANGUAGE})
 
+# Nothing of the caller's git setup reaches the checks: no configuration of
+# the user's or the system's (hooks, templates, attributes), and none of
+# git's variables that a hook running the tests, or git -c, would set.
+set(ENV{GIT_CONFIG_NOSYSTEM} 1)
+set(ENV{GIT_CONFIG_GLOBAL} /dev/null)
+foreach(variable GIT_DIR GIT_WORK_TREE GIT_INDEX_FILE GIT_OBJECT_DIRECTORY GIT_COMMON_DIR
+    GIT_TEMPLATE_DIR GIT_CONFIG GIT_CONFIG_PARAMETERS GIT_CONFIG_COUNT GIT_ATTR_SOURCE)
+  unset(ENV{${variable}})
+endforeach()
+
 # run(COMMAND [ARG...]): runs the command, stops the script with its output
 # unless it succeeds, and sets `out` in the caller to what it wrote
 # (standard output and standard error together). A tool found at configure

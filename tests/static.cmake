@@ -51,7 +51,7 @@ function(add_static_build name)
   if(NOT help MATCHES "supported targets: ([^ \n]+)")
     message(FATAL_ERROR "${objdump} names no target it supports")
   endif()
-  add_test(NAME ${name}.imports
+  add_check(NAME ${name}.imports
     COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${objdump} -DFILE=${program} -DEXPECT=
             "-DREQUIRE=file format ${CMAKE_MATCH_1}"
             "-DFORBID=INTERP off,DYNAMIC off,Version References,GLIBC_"
@@ -60,20 +60,20 @@ function(add_static_build name)
   # It runs, and fails, the same alone in an empty root folder, where no
   # emulator could follow it.
   if(NOT launcher)
-    add_test(NAME ${name}.empty-root
+    add_check(NAME ${name}.empty-root
       COMMAND sh ${checks}/run-in-empty-root.sh ${program})
     set_tests_properties(${name}.empty-root PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
   endif()
 
   # Built again in another folder, it comes out the same.
-  add_test(NAME ${name}.reproducible
+  add_check(NAME ${name}.reproducible
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DDIR=${CMAKE_CURRENT_BINARY_DIR}/${name}-rebuilt
             -DFILE=${program} -DPRESET=${name} -P ${checks}/check-reproducible.cmake)
 
   # What its .tar.gz holds.
   hoje_package_file(package tar.gz ${PROJECT_VERSION} ${HOJE_BUILD_${name}_ARCH})
   list(JOIN launcher "," launcher)
-  add_test(NAME ${name}.package
+  add_check(NAME ${name}.package
     COMMAND ${CMAKE_COMMAND} -DBUILD=${${name}_dir} -DCONFIG=Release
             -DDIR=${CMAKE_CURRENT_BINARY_DIR}/${name}-packages -DPACKAGE=${package}
             -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog

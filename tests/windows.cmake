@@ -35,7 +35,7 @@ set(hoje_exe "${windows_program}")
 # the time in the zone TZ names), loaded at a random address (0x40) of high
 # entropy (0x20), that keeps data from running (0x100), and whose printf is
 # the system C runtime's.
-add_test(NAME windows.imports
+add_check(NAME windows.imports
   COMMAND ${CMAKE_COMMAND} -E env TZ=UTC
           ${CMAKE_COMMAND} -DOBJDUMP=${HOJE_MINGW_OBJDUMP} -DFILE=${hoje_exe}
           -DEXPECT=KERNEL32.dll,msvcrt.dll -DFUNCTIONS=msvcrt.dll:printf
@@ -43,7 +43,7 @@ add_test(NAME windows.imports
           -P ${checks}/check-imports.cmake)
 
 # Built again in another folder, hoje.exe comes out the same.
-add_test(NAME windows.reproducible
+add_check(NAME windows.reproducible
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DDIR=${CMAKE_CURRENT_BINARY_DIR}/windows-rebuilt
           -DFILE=${hoje_exe} -DPRESET=windows -P ${checks}/check-reproducible.cmake)
 
@@ -57,7 +57,7 @@ hoje_package_file(package zip ${PROJECT_VERSION} x86_64)
 if(NOT HOJE_ZIP)
   skip_part(WINDOWS windows.package ".zip check" "not found: zip (Debian: zip)")
 else()
-  add_test(NAME windows.package
+  add_check(NAME windows.package
     COMMAND ${CMAKE_COMMAND} -DBUILD=${windows_dir} -DCONFIG=Release
             -DDIR=${CMAKE_CURRENT_BINARY_DIR}/windows-packages -DPACKAGE=${package} -DVERSION=${PROJECT_VERSION}
             -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog
@@ -80,7 +80,7 @@ set(wine_env
 # again, it replaces the one before; if the run is cut short before it is
 # stopped, it exits by itself 20 seconds after the last case.
 foreach(action start stop)
-  add_test(NAME windows.wine-${action} WORKING_DIRECTORY /
+  add_check(NAME windows.wine-${action} WORKING_DIRECTORY /
     COMMAND ${CMAKE_COMMAND} -DACTION=${action} -DWINE=${HOJE_WINE}
             -DWINESERVER=${HOJE_WINESERVER} -DPERSIST=20
             -P ${checks}/wine-server.cmake)
@@ -90,7 +90,7 @@ set_tests_properties(windows.wine-start PROPERTIES FIXTURES_SETUP wine TIMEOUT 3
 set_tests_properties(windows.wine-stop PROPERTIES FIXTURES_CLEANUP wine)
 
 add_cases(windows COMMAND ${HOJE_ENV} ${wine_env} ${HOJE_WINE} ${hoje_exe} ARGS --platform=windows
-  PROPERTIES FIXTURES_REQUIRED wine)
+  FIXTURE wine)
 
 # The harness as a Windows program: GoogleTest and the cases cross-built
 # with the posix-threads variant of the compiler (GoogleTest needs its
@@ -133,7 +133,7 @@ add_sub_build(windows win32 tests/hoje_tests.exe hoje_tests leaves_child
     "-DCMAKE_CROSSCOMPILING_EMULATOR=${emulator}"
     "-DHOJE_TEST_PROGRAM=${hoje_exe}"
     -DHOJE_TEST_PREFIX=win32
-    "-DHOJE_TEST_PROPERTIES=FIXTURES_REQUIRED|wine")
+    -DHOJE_TEST_FIXTURE=wine)
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/win32-tests.cmake
   "include(\"${win32_dir}/tests/CTestTestfile.cmake\" OPTIONAL)\n")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/win32-tests.cmake)

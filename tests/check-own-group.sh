@@ -1,0 +1,56 @@
+#!/bin/sh
+# Checks that own_group ends all that a check started: when the check ends,
+# when the caller that ran own_group is killed (as CTest is, by a CI
+# time-out), and when own_group itself is killed (as at a test's time-out).
+# The checks here run leaves_child, whose child sleeps for a minute. Skipped (77) where it cannot see which
+# processes run.
+#
+#   sh check-own-group.sh OWN_GROUP LEAVES_CHILD
+set -u
+. "$(dirname "$0")/processes.sh"
+require_process_list
+own_group=$1 leaves_child=$2
+fail=0
+
+# waits_for WHAT TAG: waits up to 5 s until a process tagged TAG runs
+# (WHAT=some) or none does (WHAT=none); false if it never comes to that.
+waits_for() {
+	i=0
+	while [ $i -lt 100 ]; do
+		left=$(tagged "$2")
+		case $1,$left in some,?*|none,) return 0 ;; esac
+		sleep 0.05
+		i=$((i + 1))
+	done
+	return 1
+}
+
+# ends WHEN TAG: fails the check unless nothing tagged TAG is left.
+ends() {
+	waits_for none "$2" && return
+	printf 'own_group left processes running %s:\n%s\n' "$1" "$left"
+	fail=1
+}
+
+# The check ends, and leaves leaves_child's child.
+tag=own-group-done-$$
+"$own_group" "$leaves_child" "$tag" >/dev/null
+ends "after the check ended" "$tag"
+
+# The check runs on, and its caller, or own_group itself, is killed.
+check='"$0" "$1" && exec sleep 60'
+tag=own-group-caller-$$
+sh -c '"$@" & wait' sh "$own_group" sh -c "$check" "$leaves_child" "$tag" >/dev/null &
+caller=$!
+waits_for some "$tag"
+kill -KILL $caller
+ends "after its caller was killed" "$tag"
+
+tag=own-group-killed-$$
+"$own_group" sh -c "$check" "$leaves_child" "$tag" >/dev/null &
+waits_for some "$tag"
+kill -KILL $!
+ends "after it was killed" "$tag"
+
+[ "$fail" -eq 0 ] && echo "own_group ends what a check leaves, however it ends"
+exit "$fail"
