@@ -2,10 +2,10 @@
 # Checks that packaging/release tells the truth, in a clone of the checkout
 # that holds its tracked files as they are now, committed:
 #
-# - made again with another compiler, flags and CMake settings in the
-#   environment, a git configuration that converts line ends and sets
-#   another tar umask, and the umask 077, the release gives the same
-#   SHA256SUMS;
+# - made again, seconds later, in another time zone, with another
+#   compiler, flags and CMake settings in the environment, a git
+#   configuration that converts line ends and sets another tar umask, and
+#   the umask 077, the release gives the same SHA256SUMS;
 # - with project(VERSION) raised and no changelog entry for it, it stops
 #   before it builds anything, and leaves no package, not even one of the
 #   run before;
@@ -51,7 +51,7 @@ fail() {
 	exit 1
 }
 
-if ! packaging/release >"$work/first.log" 2>&1; then
+if ! TZ=UTC0 packaging/release >"$work/first.log" 2>&1; then
 	cat "$work/first.log"
 	if grep -q '^release: \(not found\|Debian packages not installed\):' "$work/first.log"; then
 		skip "the release needs what is named above"
@@ -63,12 +63,12 @@ cp build/dist/SHA256SUMS "$work/SHA256SUMS"
 printf '[core]\n\tautocrlf = true\n\teol = crlf\n[tar]\n\tumask = user\n' >"$work/gitconfig"
 (
 	umask 077
-	export GIT_CONFIG_GLOBAL="$work/gitconfig" CC=clang CXX=clang++ CFLAGS=-O0 CXXFLAGS=-O0 \
+	export TZ=JST-9 GIT_CONFIG_GLOBAL="$work/gitconfig" CC=clang CXX=clang++ CFLAGS=-O0 CXXFLAGS=-O0 \
 		LDFLAGS=-Wl,-z,norelro CMAKE_GENERATOR=Ninja CMAKE_BUILD_TYPE=Debug
 	packaging/release >"$work/second.log" 2>&1
 ) || { cat "$work/second.log"; fail "the release failed in another environment"; }
 cmp "$work/SHA256SUMS" build/dist/SHA256SUMS ||
-	fail "the release differs with the environment's compiler, flags and git configuration" \
+	fail "the release differs with the time, the zone, the environment's compiler, flags and git configuration" \
 		"$(diff "$work/SHA256SUMS" build/dist/SHA256SUMS)"
 
 # A version with no changelog entry.

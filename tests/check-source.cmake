@@ -4,9 +4,7 @@
 #         -P check-source.cmake
 #
 # DIR, made anew, receives NAME.tar.gz, made by the tree's
-# dist-source.cmake (the target `dist_source`); made again, it must come
-# out the same. It
-# must hold exactly the files of the commit that the checkout SOURCE has
+# dist-source.cmake (the target `dist_source`). It must hold exactly the files of the commit that the checkout SOURCE has
 # out, in a folder NAME, and the README's first command, run in that
 # folder, must build the program and run it. Its files must have LF line
 # ends and the modes 644 or 755, its folders 755, and it must come out the

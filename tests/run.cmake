@@ -37,31 +37,22 @@ endfunction()
 
 # make_package(SCRIPT CONFIG DIR): makes a package with a build tree's
 # script SCRIPT (dist.cmake or dist-source.cmake, packaging/packaging.cmake),
-# in its configuration CONFIG, from what the tree has built, twice: the
-# second time a second or more later, in another time zone and under a
-# umask that leaves folders open to their owner alone. It stops the script
-# unless the two are the same, byte for byte: nothing of the time, the zone
-# or the umask of a packaging may go into it. DIR, made anew, receives the
-# package; sets `package` in the caller to its path there.
+# in its configuration CONFIG, from what the tree has built: in a time zone
+# far from UTC, and under a umask that leaves folders open to their owner
+# alone, so that the checks of its members' dates and modes see what a
+# packager's zone or umask would change. (That two packagings, at two
+# times, give the same bytes is package.release's check.) DIR, made anew,
+# receives the package; sets `package` in the caller to its path.
 function(make_package script config dir)
   file(REMOVE_RECURSE "${dir}")
-  set(make ${CMAKE_COMMAND} -DCONFIG=${config})
-  run(${CMAKE_COMMAND} -E env TZ=UTC0 ${make} -DOUT=${dir}/first -P "${script}")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1.1)
   run(sh -c [[umask 077 && exec "$@"]] sh ${CMAKE_COMMAND} -E env TZ=JST-9
-      ${make} -DOUT=${dir}/second -P "${script}")
-  file(GLOB made RELATIVE "${dir}/first" "${dir}/first/*")
+      ${CMAKE_COMMAND} -DCONFIG=${config} -DOUT=${dir}/made -P "${script}")
+  file(GLOB made "${dir}/made/*")
   list(LENGTH made count)
   if(NOT count EQUAL 1)
     message(FATAL_ERROR "${script} made [${made}], not one package")
   endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${dir}/first/${made}" "${dir}/second/${made}"
-    RESULT_VARIABLE differ)
-  if(differ)
-    message(FATAL_ERROR "${made}, made a second apart in two time zones and under two umasks, differs")
-  endif()
-  file(COPY "${dir}/first/${made}" DESTINATION "${dir}")
-  set(package "${dir}/${made}" PARENT_SCOPE)
+  set(package "${made}" PARENT_SCOPE)
 endfunction()
 
 # package_date(VAR CHANGELOG FORMAT): sets VAR to the date and time, in

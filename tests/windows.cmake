@@ -115,8 +115,8 @@ set(missing "")
 if(NOT HOJE_MINGW_CXX_POSIX OR NOT HOJE_MINGW_CC_POSIX)
   list(APPEND missing "x86_64-w64-mingw32-g++-posix (Debian: g++-mingw-w64-x86-64-posix)")
 endif()
-if(NOT EXISTS /usr/src/googletest/CMakeLists.txt)
-  list(APPEND missing "GoogleTest's sources, /usr/src/googletest (Debian: libgtest-dev)")
+if(NOT EXISTS ${HOJE_GTEST_SOURCE}/CMakeLists.txt)
+  list(APPEND missing "GoogleTest's sources, ${HOJE_GTEST_SOURCE} (Debian: libgtest-dev; or set HOJE_GTEST_SOURCE)")
 endif()
 if(missing)
   skip_part(WINDOWS win32 "Windows harness cases" "not found: ${missing}")
@@ -130,6 +130,7 @@ add_sub_build(windows win32 tests/hoje_tests.exe hoje_tests leaves_child
     "-DCMAKE_C_COMPILER=${HOJE_MINGW_CC_POSIX}"
     -DBUILD_TESTING=ON
     -DHOJE_REQUIRE_TESTS=ON
+    "-DHOJE_GTEST_SOURCE=${HOJE_GTEST_SOURCE}"
     "-DCMAKE_CROSSCOMPILING_EMULATOR=${emulator}"
     "-DHOJE_TEST_PROGRAM=${hoje_exe}"
     -DHOJE_TEST_PREFIX=win32
