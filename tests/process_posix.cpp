@@ -424,9 +424,35 @@ std::string strace_refusal()
 	return why;
 }
 
+// Wine's loader, now and then, cannot start a program at all, before any
+// of its code has run, and says so first on standard error: it found the
+// address of the shared user data taken (once in some thousand starts).
+bool wine_did_not_start(const Result &r)
+{
+	return g_harness.platform == Platform::windows && r.out.empty() &&
+	       r.err.rfind("wine: failed to map the shared user data", 0) == 0;
+}
+
+Result run_once(const Options &options);
+
 } // namespace
 
+// Such a start is tried again; a program that fails by itself fails every
+// time.
 Result run(const Options &options)
+{
+	for (int tries = 1;; ++tries) {
+		Result r = run_once(options);
+		if (tries == 3 || !wine_did_not_start(r))
+			return r;
+		std::fprintf(stderr, "hoje_tests: %s", r.err.c_str());
+		std::fprintf(stderr, "hoje_tests: wine did not start the program: trying again\n");
+	}
+}
+
+namespace {
+
+Result run_once(const Options &options)
 {
 	using Clock = std::chrono::steady_clock;
 	const auto deadline = Clock::now() + kTimeLimit;
@@ -534,6 +560,8 @@ Result run(const Options &options)
 	}
 	return r;
 }
+
+} // namespace
 
 std::string cannot_run(const Options &options)
 {

@@ -222,11 +222,21 @@ Result run(const Options &options)
 	if (job.get() == nullptr ||
 	    !SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits))
 		throw failure("CreateJobObject");
+	// Under wine, now and then, a process fails to start before any of
+	// its code has run, under load (once in some thousand starts): wine
+	// then says ERROR_INTERNAL_ERROR. It is tried again; a program that
+	// cannot start fails every time, with its own error.
 	PROCESS_INFORMATION pi;
-	if (!CreateProcessA(g_harness.command.front().c_str(), line.data(), nullptr, nullptr, TRUE,
-	                    CREATE_SUSPENDED, options.empty_environment ? no_environment : nullptr,
-	                    dir.path().string().c_str(), &si, &pi))
-		throw failure("CreateProcess " + g_harness.command.front());
+	for (int tries = 1;; ++tries) {
+		if (CreateProcessA(g_harness.command.front().c_str(), line.data(), nullptr, nullptr, TRUE,
+		                   CREATE_SUSPENDED, options.empty_environment ? no_environment : nullptr,
+		                   dir.path().string().c_str(), &si, &pi))
+			break;
+		if (GetLastError() != ERROR_INTERNAL_ERROR || tries == 3)
+			throw failure("CreateProcess " + g_harness.command.front() + " (try " +
+			              std::to_string(tries) + ")");
+		std::fputs("hoje_tests: CreateProcess: ERROR_INTERNAL_ERROR: trying again\n", stderr);
+	}
 	Handle process(pi.hProcess), thread(pi.hThread);
 	if (!AssignProcessToJobObject(job.get(), process.get())) {
 		TerminateProcess(process.get(), 255);

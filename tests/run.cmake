@@ -42,17 +42,18 @@ endfunction()
 # alone, so that the checks of its members' dates and modes see what a
 # packager's zone or umask would change. (That two packagings, at two
 # times, give the same bytes is package.release's check.) DIR, made anew,
-# receives the package; sets `package` in the caller to its path.
+# receives the package; sets `package` in the caller to its path there.
 function(make_package script config dir)
   file(REMOVE_RECURSE "${dir}")
   run(sh -c [[umask 077 && exec "$@"]] sh ${CMAKE_COMMAND} -E env TZ=JST-9
       ${CMAKE_COMMAND} -DCONFIG=${config} -DOUT=${dir}/made -P "${script}")
-  file(GLOB made "${dir}/made/*")
+  file(GLOB made RELATIVE "${dir}/made" "${dir}/made/*")
   list(LENGTH made count)
   if(NOT count EQUAL 1)
     message(FATAL_ERROR "${script} made [${made}], not one package")
   endif()
-  set(package "${made}" PARENT_SCOPE)
+  file(RENAME "${dir}/made/${made}" "${dir}/${made}")
+  set(package "${dir}/${made}" PARENT_SCOPE)
 endfunction()
 
 # package_date(VAR CHANGELOG FORMAT): sets VAR to the date and time, in
