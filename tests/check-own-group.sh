@@ -2,8 +2,8 @@
 # Checks that own_group ends all that a check started: when the check ends,
 # when the caller that ran own_group is killed (as CTest is, by a CI
 # time-out), and when own_group itself is killed (as at a test's time-out).
-# The checks here run leaves_child, whose child sleeps for a minute. Skipped (77) where it cannot see which
-# processes run.
+# The checks here run leaves_child, whose child sleeps for a minute.
+# Skipped (77) where it cannot see which processes run.
 #
 #   sh check-own-group.sh OWN_GROUP LEAVES_CHILD
 set -u
@@ -25,6 +25,13 @@ waits_for() {
 	return 1
 }
 
+# starts TAG: fails the check unless a process tagged TAG comes to run.
+starts() {
+	waits_for some "$1" && return
+	echo "the check tagged $1 never started"
+	fail=1
+}
+
 # ends WHEN TAG: fails the check unless nothing tagged TAG is left.
 ends() {
 	waits_for none "$2" && return
@@ -42,13 +49,13 @@ check='"$0" "$1" && exec sleep 60'
 tag=own-group-caller-$$
 sh -c '"$@" & wait' sh "$own_group" sh -c "$check" "$leaves_child" "$tag" >/dev/null &
 caller=$!
-waits_for some "$tag"
+starts "$tag"
 kill -KILL $caller
 ends "after its caller was killed" "$tag"
 
 tag=own-group-killed-$$
 "$own_group" sh -c "$check" "$leaves_child" "$tag" >/dev/null &
-waits_for some "$tag"
+starts "$tag"
 kill -KILL $!
 ends "after it was killed" "$tag"
 

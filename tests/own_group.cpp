@@ -40,8 +40,8 @@ extern "C" void end_group_and_die(int sig)
 	raise(sig);
 }
 
-// Calls `gone` once the parent that `parent` names has gone, or returns
-// where `done` says so first.
+// Waits until the process's parent is no longer `parent` (true: it has
+// gone), or until `done` says so first (false).
 template <class Done> bool wait_for_parent(pid_t parent, Done done)
 {
 	const timespec tick = {0, 20 * 1000 * 1000};
