@@ -53,11 +53,21 @@ if(KIND STREQUAL "deb")
   tool(DPKG_DEB dpkg-deb dpkg)
   tool(DPKG_SHLIBDEPS dpkg-shlibdeps dpkg-dev)
   tool(DPKG_GENCONTROL dpkg-gencontrol dpkg-dev)
+  # dpkg-deb runs the tar first on PATH.
+  tool(TAR tar tar)
 elseif(KIND STREQUAL "tar.gz")
   tool(TAR tar tar)
   tool(GZIP gzip gzip)
 else()
   tool(ZIP zip zip)
+endif()
+# The archives are made with GNU tar's options, which no other tar has.
+if(TAR)
+  execute_process(COMMAND "${TAR}" --version OUTPUT_VARIABLE version ERROR_QUIET)
+  if(NOT version MATCHES "^tar \\(GNU tar\\)")
+    string(REGEX MATCH "^[^\n]*" version "${version}")
+    message(FATAL_ERROR "The ${KIND} cannot be made: it needs GNU tar (Debian: tar), and ${TAR} is another one: '${version}'")
+  endif()
 endif()
 
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
@@ -75,17 +85,45 @@ if(KIND STREQUAL "deb")
   # Laid out as Debian's own package builds lay it out, as dpkg-shlibdeps
   # wants it: the tree in debian/<package>, beside debian/control.
   set(root "${work}/debian/hoje")
-  set(install --prefix /usr)
-  set(destdir "DESTDIR=${root}")
+  set(top "${root}/usr")
 else()
   set(root "${work}/${NAME}")
-  set(install --prefix "${root}")
-  set(destdir --unset=DESTDIR)
+  set(top "${root}")
 endif()
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env ${destdir}
-          ${CMAKE_COMMAND} --install "${BUILD}" --config "${CONFIG}" ${install} --strip
-  OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+if(KIND STREQUAL "zip")
+  # Everything in one folder, whatever the install folders.
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env --unset=DESTDIR
+            ${CMAKE_COMMAND} --install "${BUILD}" --config "${CONFIG}" --prefix "${root}" --strip
+    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+else()
+  # Installed under /usr in a folder of its own, in the install folders
+  # that the build was configured with (sbin, or absolute ones, say), and
+  # moved from there into the package's own: bin, share/man and
+  # share/doc/hoje, under /usr or the top folder.
+  set(installed "${work}/installed")
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env "DESTDIR=${installed}"
+            ${CMAKE_COMMAND} --install "${BUILD}" --config "${CONFIG}" --prefix /usr --strip
+    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  foreach(folder DOCDIR:share/doc/hoje MANDIR:share/man BINDIR:bin)
+    string(REGEX MATCH "^([A-Z]+):(.*)$" _ "${folder}")
+    set(from "${INSTALL_${CMAKE_MATCH_1}}")
+    set(to "${top}/${CMAKE_MATCH_2}")
+    cmake_path(ABSOLUTE_PATH from BASE_DIRECTORY /usr)
+    set(from "${installed}${from}")
+    file(GLOB_RECURSE moved RELATIVE "${from}" "${from}/*")
+    foreach(path IN LISTS moved)
+      get_filename_component(parent "${to}/${path}" DIRECTORY)
+      file(MAKE_DIRECTORY "${parent}")
+      file(RENAME "${from}/${path}" "${to}/${path}")
+    endforeach()
+  endforeach()
+  file(GLOB_RECURSE left "${installed}/*")
+  if(left)
+    message(FATAL_ERROR "The ${KIND} cannot be made: the install put files outside its folders for the program, the manual and the documents: ${left}")
+  endif()
+endif()
 
 # Every path of the tree, relative to it, in the order of their names.
 file(GLOB_RECURSE paths LIST_DIRECTORIES true RELATIVE "${root}" "${root}/*")
@@ -123,8 +161,10 @@ endif()
 
 # dpkg-deb dates no member later than SOURCE_DATE_EPOCH, but keeps an
 # earlier date, and zip has no option for it: every path is dated here.
+# (touch -t, which every touch has, takes the time in the zone of TZ, UTC.)
 list(TRANSFORM paths PREPEND "${root}/" OUTPUT_VARIABLE absolute)
-execute_process(COMMAND "${TOUCH}" -h -d "@${epoch}" "${root}" ${absolute} COMMAND_ERROR_IS_FATAL ANY)
+string(TIMESTAMP stamp "%Y%m%d%H%M.%S" UTC)
+execute_process(COMMAND "${TOUCH}" -h -t "${stamp}" "${root}" ${absolute} COMMAND_ERROR_IS_FATAL ANY)
 
 if(KIND STREQUAL "deb")
   execute_process(COMMAND "${DPKG_DEB}" --root-owner-group --build "${root}" "${package}"

@@ -60,9 +60,14 @@ else()
   # A stripped install (the packages) is stripped as Debian strips its own:
   # of the symbols and of the .comment and .note sections too, which name
   # the compilers that built it and which plain strip keeps.
+  # (The program's folder is CMAKE_INSTALL_BINDIR under the prefix of the
+  # install, or CMAKE_INSTALL_BINDIR itself where that is absolute; DESTDIR
+  # goes before either.)
   install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+    set(bindir [==[${CMAKE_INSTALL_BINDIR}]==])
+    cmake_path(ABSOLUTE_PATH bindir BASE_DIRECTORY \"\${CMAKE_INSTALL_PREFIX}\")
     execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:hoje>\"
+      \"\$ENV{DESTDIR}\${bindir}/$<TARGET_FILE_NAME:hoje>\"
       COMMAND_ERROR_IS_FATAL ANY)
   endif()")
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/hoje.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -105,6 +110,12 @@ set(NAME ${name})
 set(VERSION ${PROJECT_VERSION})
 set(SOURCE [==[${PROJECT_SOURCE_DIR}]==])
 set(MAINTAINER [==[${HOJE_PACKAGE_CONTACT}]==])
+# Where the install puts the program, its manual pages and its documents,
+# under the prefix of the install where relative: the package lays them
+# out in its own folders.
+set(INSTALL_BINDIR [==[${CMAKE_INSTALL_BINDIR}]==])
+set(INSTALL_MANDIR [==[${CMAKE_INSTALL_MANDIR}]==])
+set(INSTALL_DOCDIR [==[${CMAKE_INSTALL_DOCDIR}]==])
 if(NOT DEFINED CONFIG)
   set(CONFIG Release)
 endif()

@@ -2,7 +2,7 @@
 # Checks that packaging/release tells the truth, in a clone of the checkout
 # that holds its tracked files as they are now, committed:
 #
-# - made again, seconds later, in another time zone, with another
+# - made again, seconds later, in another time zone and locale, with another
 #   compiler, flags and CMake settings in the environment, a git
 #   configuration that converts line ends and sets another tar umask, and
 #   the umask 077, the release gives the same SHA256SUMS;
@@ -61,14 +61,18 @@ fi
 cp build/dist/SHA256SUMS "$work/SHA256SUMS"
 
 printf '[core]\n\tautocrlf = true\n\teol = crlf\n[tar]\n\tumask = user\n' >"$work/gitconfig"
+# A locale that collates names otherwise than C does ("hoje_" before
+# "hoje-"), where one is installed.
+locale=$(locale -a 2>/dev/null | grep -m 1 -x -E '(et_EE|pt_BR|tr_TR|en_US|de_DE)\.(utf8|UTF-8)' || true)
+[ -n "$locale" ] || echo "note: no locale but C is installed: the second release runs in the C locale too"
 (
 	umask 077
 	export TZ=JST-9 GIT_CONFIG_GLOBAL="$work/gitconfig" CC=clang CXX=clang++ CFLAGS=-O0 CXXFLAGS=-O0 \
-		LDFLAGS=-Wl,-z,norelro CMAKE_GENERATOR=Ninja CMAKE_BUILD_TYPE=Debug
+		LDFLAGS=-Wl,-z,norelro CMAKE_GENERATOR=Ninja CMAKE_BUILD_TYPE=Debug LC_ALL=${locale:-C}
 	packaging/release >"$work/second.log" 2>&1
 ) || { cat "$work/second.log"; fail "the release failed in another environment"; }
 cmp "$work/SHA256SUMS" build/dist/SHA256SUMS ||
-	fail "the release differs with the time, the zone, the environment's compiler, flags and git configuration" \
+	fail "the release differs with the time, the zone, the locale, the environment's compiler, flags and git configuration" \
 		"$(diff "$work/SHA256SUMS" build/dist/SHA256SUMS)"
 
 # A version with no changelog entry.

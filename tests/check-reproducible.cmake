@@ -8,7 +8,8 @@
 # from the configure preset PRESET, or with the build type (Release unless
 # given) and the cache entries that the script CACHE sets (cmake -C). The
 # two must be the same, byte for byte: nothing of the time or the folder of
-# a build may go into it.
+# a build may go into it. The tree is built whole, for the checks that
+# install it or make its package.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -27,7 +28,7 @@ endif()
 
 file(REMOVE_RECURSE "${DIR}")
 run(${CMAKE_COMMAND} -S "${SOURCE}" -B "${DIR}" ${options})
-run(${CMAKE_COMMAND} --build "${DIR}" --target hoje)
+run(${CMAKE_COMMAND} --build "${DIR}")
 get_filename_component(name "${FILE}" NAME)
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${FILE}" "${DIR}/${name}"
   RESULT_VARIABLE differ)

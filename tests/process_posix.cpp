@@ -452,6 +452,24 @@ Result run(const Options &options)
 
 namespace {
 
+// The program's environment: the harness's, or none. A library that the
+// caller preloads (libfaketime, under reprotest) may open a file before
+// main, and so take the lowest free descriptor: a standard stream that
+// the case leaves closed. Where a case closes one, the program runs
+// without the preloaded libraries, so that it sees that stream closed.
+std::vector<char *> environment_for(const Options &options)
+{
+	std::vector<char *> env;
+	const bool closes_one = options.input == Input::closed || options.output == Output::closed ||
+	                        options.error == Output::closed;
+	for (char **e = environ; !options.empty_environment && *e; ++e) {
+		if (!(closes_one && std::strncmp(*e, "LD_PRELOAD=", 11) == 0))
+			env.push_back(*e);
+	}
+	env.push_back(nullptr);
+	return env;
+}
+
 Result run_once(const Options &options)
 {
 	using Clock = std::chrono::steady_clock;
@@ -467,8 +485,7 @@ Result run_once(const Options &options)
 	for (auto &w : words)
 		argv.push_back(w.data());
 	argv.push_back(nullptr);
-	char *no_environment[] = {nullptr};
-	char **envp = options.empty_environment ? no_environment : environ;
+	std::vector<char *> envp = environment_for(options);
 	std::string dir_name = dir.path().string();
 
 	// What the child gets as its standard streams; -1 leaves one closed.
@@ -521,7 +538,7 @@ Result run_once(const Options &options)
 		::signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
 		if (::chdir(dir_name.c_str()) != 0)
 			::_exit(126);
-		::execve(argv[0], argv.data(), envp);
+		::execve(argv[0], argv.data(), envp.data());
 		::_exit(127);
 	}
 

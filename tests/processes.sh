@@ -17,7 +17,7 @@ tagged() {
 	if [ -r /proc/self/cmdline ]; then
 		# (grep's own command line holds TAG, and it may be among the files:
 		# it has gone, as others may have, when its file is read.)
-		for f in $(grep -l -a -F -e "$1" /proc/[0-9]*/cmdline 2>/dev/null); do
+		for f in $(grep -l -z -F -e "$1" /proc/[0-9]*/cmdline 2>/dev/null); do
 			{ tr '\0' ' ' <"$f" && echo; } 2>/dev/null
 		done
 	else

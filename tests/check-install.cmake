@@ -1,0 +1,61 @@
+# Installs build trees as a packager installs one, stripped, under a
+# prefix and DESTDIR, and checks that each puts its files where its install
+# folders (GNUInstallDirs's, relative to the prefix or absolute) say, and
+# nothing else; that the program there is stripped, of its symbols and of
+# the .comment and .note sections, and writes the text.
+#
+#   cmake -DTREES=tree|... -DCONFIG=... -DDIR=... [-DREADELF=...] -DTEXT=...
+#         -P check-install.cmake
+#
+# DIR, made anew, receives each install, in a folder of its own.
+
+cmake_minimum_required(VERSION 3.25)
+
+include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/check-output.cmake)
+
+set(prefix /opt/hoje)
+file(REMOVE_RECURSE "${DIR}")
+string(REPLACE "|" ";" trees "${TREES}")
+set(n 0)
+foreach(tree IN LISTS trees)
+  math(EXPR n "${n} + 1")
+  # The tree's install folders, as its dist.cmake names them.
+  file(STRINGS "${tree}/dist.cmake" entries REGEX "^set\\(INSTALL_[A-Z]+ ")
+  foreach(entry IN LISTS entries)
+    string(REGEX MATCH "^set\\(INSTALL_([A-Z]+) \\[==\\[(.*)\\]==\\]\\)$" _ "${entry}")
+    set(${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+  endforeach()
+  set(expected "")
+  foreach(file BINDIR/hoje MANDIR/man1/hoje.1.gz DOCDIR/copyright DOCDIR/changelog.gz)
+    string(REGEX MATCH "^([A-Z]+)/(.*)$" _ "${file}")
+    set(path "${${CMAKE_MATCH_1}}/${CMAKE_MATCH_2}")
+    cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY "${prefix}" NORMALIZE)
+    list(APPEND expected "${path}")
+  endforeach()
+
+  set(root "${DIR}/${n}")
+  run(${CMAKE_COMMAND} -E env "DESTDIR=${root}"
+      ${CMAKE_COMMAND} --install "${tree}" --config "${CONFIG}" --prefix "${prefix}" --strip)
+  file(GLOB_RECURSE found RELATIVE "${root}" "${root}/*")
+  list(TRANSFORM found PREPEND "/")
+  list(SORT found)
+  list(SORT expected)
+  if(NOT found STREQUAL expected)
+    list(JOIN found "\n  " found)
+    list(JOIN expected "\n  " expected)
+    message(FATAL_ERROR "${tree}, installed under ${prefix}, installs\n  ${found}\nnot\n  ${expected}")
+  endif()
+
+  set(program "${BINDIR}/hoje")
+  cmake_path(ABSOLUTE_PATH program BASE_DIRECTORY "${prefix}" NORMALIZE)
+  set(program "${root}${program}")
+  if(READELF)
+    run("${READELF}" -S -W "${program}")
+    if(out MATCHES "[ \t](\\.symtab|\\.comment|\\.note)[ \t]")
+      message(FATAL_ERROR "${program} is not stripped: it has ${CMAKE_MATCH_1}")
+    endif()
+  endif()
+  check_output("${DIR}/output" "${TEXT}" "${program}")
+  message(STATUS "${tree} installs, stripped, where its folders say: ${BINDIR}, ${MANDIR}, ${DOCDIR}")
+endforeach()

@@ -1,0 +1,65 @@
+# The checks of the project's own release files: the versions that they
+# name, the .deb and what lintian says of it, the source package. A
+# distribution makes its packages its own way, from the install: these are
+# registered where HOJE_TEST_PACKAGES is on (the test presets). Included
+# from CMakeLists.txt beside it.
+
+# The changelog's newest entry and the README's release files are for this
+# version, and the changelog's date is the one that dpkg reads: the check
+# that packaging/release makes before it builds anything.
+find_program(HOJE_PARSECHANGELOG dpkg-parsechangelog NO_CACHE)
+add_check(NAME package.version
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DVERSION=${PROJECT_VERSION}
+          -DPARSECHANGELOG=${HOJE_PARSECHANGELOG}
+          -P ${PROJECT_SOURCE_DIR}/packaging/check-version.cmake)
+
+# The Linux packages: what the .deb holds, and what lintian says of it;
+# made from the other build, with its other install folders, it is the
+# same, byte for byte.
+set(packages "${CMAKE_CURRENT_BINARY_DIR}/packages")
+find_program(HOJE_DPKG_DEB dpkg-deb NO_CACHE)
+find_program(HOJE_DPKG_SHLIBDEPS dpkg-shlibdeps NO_CACHE)
+find_program(HOJE_DPKG_GENCONTROL dpkg-gencontrol NO_CACHE)
+if(NOT HOJE_DPKG OR NOT HOJE_DPKG_DEB OR NOT HOJE_DPKG_SHLIBDEPS OR NOT HOJE_DPKG_GENCONTROL)
+  add_skipped_test(package.linux
+    "Linux package checks skipped: not found: dpkg, dpkg-deb, dpkg-shlibdeps or dpkg-gencontrol (Debian: dpkg-dev)")
+else()
+  add_check(NAME package.linux
+    COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DCONFIG=$<CONFIG> -DDIR=${packages}
+            -DPACKAGE=${HOJE_PACKAGE_FILE} -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog
+            -DREADELF=${CMAKE_READELF} -DREADME=${PROJECT_SOURCE_DIR}/README.md
+            -P ${checks}/check-packages.cmake)
+  set_tests_properties(package.linux PROPERTIES FIXTURES_SETUP linux_packages)
+  add_check(NAME package.layout
+    COMMAND ${CMAKE_COMMAND} -DSCRIPT=${rebuilt}/dist.cmake -DDIR=${CMAKE_CURRENT_BINARY_DIR}/layout
+            -DEXPECT=${packages}/${HOJE_PACKAGE_FILE} -P ${checks}/check-layout.cmake)
+  set_tests_properties(package.layout PROPERTIES FIXTURES_REQUIRED "linux_packages;rebuilt")
+  find_program(HOJE_LINTIAN lintian NO_CACHE)
+  if(NOT HOJE_LINTIAN)
+    add_skipped_test(package.lintian "lintian skipped: not found (Debian: lintian)")
+  else()
+    # Any tag that lintian shows fails, even the pedantic ones.
+    add_check(NAME package.lintian
+      COMMAND ${CMAKE_COMMAND} "-DCOMMAND=${HOJE_LINTIAN};--info;--pedantic;--fail-on;error,warning,info,pedantic;${packages}/${HOJE_PACKAGE_FILE}"
+              -P ${checks}/run.cmake)
+    set_tests_properties(package.lintian PROPERTIES FIXTURES_REQUIRED linux_packages)
+  endif()
+endif()
+
+# The source package holds the files of the commit, and builds.
+find_program(HOJE_GIT git NO_CACHE)
+set(git_reads 1)
+if(HOJE_GIT)
+  execute_process(COMMAND ${HOJE_GIT} -C ${PROJECT_SOURCE_DIR} rev-parse --show-toplevel
+    OUTPUT_VARIABLE toplevel OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE git_reads ERROR_QUIET)
+endif()
+if(NOT git_reads EQUAL 0 OR NOT toplevel STREQUAL PROJECT_SOURCE_DIR)
+  add_skipped_test(package.source
+    "Source package check skipped: git is not found, or cannot read the sources as a checkout of their own")
+else()
+  add_check(NAME package.source
+    COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DCONFIG=$<CONFIG>
+            -DDIR=${CMAKE_CURRENT_BINARY_DIR}/source-package -DNAME=hoje-${PROJECT_VERSION}
+            -DGIT=${HOJE_GIT} -DSOURCE=${PROJECT_SOURCE_DIR} -P ${checks}/check-source.cmake)
+  set_tests_properties(package.source PROPERTIES TIMEOUT 300)
+endif()
