@@ -3,23 +3,27 @@
 # the tree's dist.cmake, packaging.cmake).
 #
 #   cmake -DBUILD=... -DCONFIG=... -DKIND=deb|tar.gz|zip -DNAME=... -DVERSION=...
-#         -DOUT=... -DSOURCE=... [-DMAINTAINER=...] -P make-package.cmake
+#         -DOUT=... -DSOURCE=... [-DMAINTAINER=...] [-DINSTALL_BINDIR=...
+#         -DINSTALL_MANDIR=... -DINSTALL_DOCDIR=...] -P make-package.cmake
 #
 # OUT, made anew, receives NAME.KIND, where the newest entry of
 # packaging/changelog is for VERSION, the build's; otherwise it stops, and
 # OUT is left empty:
 #
-# - deb: the tree installed under /usr, packed by dpkg-deb, owned by root,
-#   with the fields of packaging/control and its MAINTAINER, the version of
-#   the changelog's newest entry, and a Depends that dpkg-shlibdeps finds
-#   for the program;
-# - tar.gz: the tree installed in a folder NAME, packed by GNU tar in the
+# - deb: the tree installed under /usr, in bin, share/man and
+#   share/doc/hoje whatever the build's install folders (which
+#   INSTALL_BINDIR, INSTALL_MANDIR and INSTALL_DOCDIR name), packed by
+#   dpkg-deb, owned by root, with the fields of packaging/control and its
+#   MAINTAINER, the version of the changelog's newest entry, and a Depends
+#   that dpkg-shlibdeps finds for the program;
+# - tar.gz: the same tree in a folder NAME, packed by GNU tar in the
 #   order of the members' names, owned by root, compressed by gzip with no
 #   name or time in its header;
 # - zip: the same folder's files, in the order of their names, packed by
 #   Info-ZIP's zip with no owner or other extra field.
 #
-# It stops, saying which, where a tool that the kind needs is missing.
+# It stops, saying which, where a tool that the kind needs is missing, or
+# the tar is not GNU tar.
 # Every member is dated SOURCE_DATE_EPOCH where the environment sets it, and
 # otherwise at the newest entry of packaging/changelog, and its folders have the
 # mode 755, whatever the umask. So a package depends on its files alone:
