@@ -4,31 +4,37 @@
 # (CMakePresets.json) that names, beside this file:
 #
 #   CMAKE_SYSTEM_PROCESSOR  the architecture, as uname -m prints it
-#   CMAKE_CXX_COMPILER      Debian's musl driver for it (musl-dev:<arch>)
+#   CMAKE_CXX_COMPILER      the GNU cross compiler's C driver, by its full path
 #   HOJE_TARGET             the prefix of its GNU cross tools
+#   HOJE_MUSL_SPECS         musl's specs file for it (musl-dev:<arch>)
 #
 #   cmake --preset static-<arch>
 #
-# The driver, a C driver that compiles C++ too, runs the GNU cross compiler
-# (its g++ for the C++ front end) with musl's headers, start files and
-# library in place of glibc's. It links no C++ library: hoje needs none,
-# and takes its declarations from the C library's own headers.
+# The driver, a C driver that compiles C++ too, runs with musl's specs
+# file, which puts musl's headers, start files and library in place of
+# glibc's, as Debian's musl-gcc scripts run it; but by its full path, so
+# that no compiler first on PATH takes its place. It links no C++ library:
+# hoje needs none, and takes its declarations from the C library's own
+# headers.
 
 set(CMAKE_SYSTEM_NAME Linux)
 # (The compiler checks' projects read this file again, with HOJE_TARGET
 # alone.)
-if(NOT HOJE_TARGET)
-  message(FATAL_ERROR "cmake/musl.cmake needs CMAKE_SYSTEM_PROCESSOR, CMAKE_CXX_COMPILER and HOJE_TARGET: use a static-* preset")
+if(NOT HOJE_TARGET OR NOT HOJE_MUSL_SPECS)
+  message(FATAL_ERROR "cmake/musl.cmake needs CMAKE_SYSTEM_PROCESSOR, CMAKE_CXX_COMPILER, HOJE_TARGET and HOJE_MUSL_SPECS: use a static-* preset")
 endif()
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES HOJE_TARGET)
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES HOJE_TARGET HOJE_MUSL_SPECS)
+set(CMAKE_C_FLAGS_INIT "-specs=${HOJE_MUSL_SPECS}")
+set(CMAKE_CXX_FLAGS_INIT "-specs=${HOJE_MUSL_SPECS}")
 # C, where a project has it, with the same driver.
 if(NOT CMAKE_C_COMPILER AND CMAKE_CXX_COMPILER)
   set(CMAKE_C_COMPILER "${CMAKE_CXX_COMPILER}")
 endif()
-# The cross binutils: the driver's name is not theirs.
+# The cross binutils, beside the driver first.
+get_filename_component(_compiler_dir "${CMAKE_CXX_COMPILER}" DIRECTORY)
 foreach(tool strip objdump readelf)
   string(TOUPPER ${tool} var)
-  find_program(CMAKE_${var} NAMES ${HOJE_TARGET}-${tool})
+  find_program(CMAKE_${var} NAMES ${HOJE_TARGET}-${tool} HINTS ${_compiler_dir})
 endforeach()
 
 # musl's loader is on few systems: link statically.

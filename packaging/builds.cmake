@@ -2,7 +2,8 @@
 # of CMakePresets.json that carry a "hoje/build" entry, one row each. A
 # row names its preset (and so its folder, build/<name>), its toolchain
 # and settings, the emulator that runs its program where it is not native
-# (CMAKE_CROSSCOMPILING_EMULATOR), the Debian packages that its build needs
+# (CMAKE_CROSSCOMPILING_EMULATOR), the kind of its release file
+# ("package": deb, tar.gz or zip), the Debian packages that its build needs
 # ("debian") and those that running its program needs ("debian-run"). The
 # static rows inherit "static"; their programs are named by
 # CMAKE_SYSTEM_PROCESSOR, as uname -m prints it.
@@ -11,11 +12,12 @@
 #
 #   HOJE_BUILDS                   the rows' names, in the table's order
 #   HOJE_STATIC_BUILDS            the static ones
+#   HOJE_BUILD_<name>_PACKAGE     the kind of its release file
 #   HOJE_BUILD_<name>_DEBIAN      the Debian packages of its build
 #   HOJE_BUILD_<name>_DEBIAN_RUN  those that run its program, if any
 #   HOJE_BUILD_<name>_EMULATOR    its emulator, a list of words, if any
 #   HOJE_BUILD_<name>_ARCH        a static row's CMAKE_SYSTEM_PROCESSOR
-#   HOJE_BUILD_<name>_COMPILER    a static row's musl driver
+#   HOJE_BUILD_<name>_COMPILER    its compiler, where the row names one
 #   HOJE_BUILD_<name>_TARGET      a static row's cross tools' prefix
 #
 # Run as a script, it prints on standard output a line for each row: its
@@ -44,6 +46,8 @@ function(hoje_builds)
     string(JSON name GET "${row}" name)
     list(APPEND builds ${name})
     set(HOJE_BUILD_${name}_DEBIAN "${debian}" PARENT_SCOPE)
+    string(JSON package GET "${row}" vendor hoje/build package)
+    set(HOJE_BUILD_${name}_PACKAGE "${package}" PARENT_SCOPE)
     string(JSON run ERROR_VARIABLE none GET "${row}" vendor hoje/build debian-run)
     if(none)
       set(run "")
@@ -82,6 +86,25 @@ function(hoje_package_file var kind version arch)
     message(FATAL_ERROR "no package of the kind ${kind}")
   endif()
   set(${var} "${file}" PARENT_SCOPE)
+endfunction()
+
+# hoje_release_files(VAR VERSION DEB_ARCH): sets VAR to the release files
+# of VERSION, in the table's order: each row's (its .deb for the Debian
+# architecture DEB_ARCH, which builds it natively), then the source
+# package. hoje_builds() must have run.
+function(hoje_release_files var version deb_arch)
+  set(files "")
+  foreach(name IN LISTS HOJE_BUILDS)
+    set(kind ${HOJE_BUILD_${name}_PACKAGE})
+    set(arch ${HOJE_BUILD_${name}_ARCH})
+    if(kind STREQUAL "deb")
+      set(arch ${deb_arch})
+    endif()
+    hoje_package_file(file "${kind}" ${version} "${arch}")
+    list(APPEND files ${file})
+  endforeach()
+  list(APPEND files hoje-${version}.tar.gz)
+  set(${var} "${files}" PARENT_SCOPE)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)

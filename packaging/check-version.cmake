@@ -3,13 +3,20 @@
 # packaging/changelog, whose version and date the packages carry, and the
 # release files that README.md names. Its date must read as dpkg reads it.
 #
-#   cmake -DSOURCE=... [-DVERSION=...] [-DPARSECHANGELOG=...] -P check-version.cmake
+# The README's downloads must name each release file that the table of
+# builds makes, and no other.
+#
+#   cmake -DSOURCE=... [-DVERSION=...] [-DPARSECHANGELOG=...] [-DDPKG=...]
+#         [-DRELEASE=ON] [-DFILES=...] -P check-version.cmake
 #
 # SOURCE is the source tree. VERSION, where given, is the version of a
 # configured build (PROJECT_VERSION), which must be the one read here.
 # Where PARSECHANGELOG (dpkg-parsechangelog) is given, it reads the
-# changelog, and so checks its form too. packaging/release runs it before
-# it builds anything, and the test package.version in every test run.
+# changelog, and so checks its form too; DPKG gives the .deb's
+# architecture. RELEASE refuses a newest entry left UNRELEASED; FILES
+# receives the names of the release files, a line each.
+# packaging/release runs it before it builds anything, and the test
+# package.version in every test run.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -65,4 +72,43 @@ foreach(name IN LISTS names)
     fail("${SOURCE}/README.md names ${name}..., but the version is ${version}")
   endif()
 endforeach()
-message(STATUS "version ${version}: project(VERSION), the changelog's newest entry and the README agree")
+# The release files: one for each row of the table of builds, and the
+# source package. The README's downloads name each of them, and no other.
+include(${CMAKE_CURRENT_LIST_DIR}/builds.cmake)
+hoje_builds()
+string(REGEX MATCHALL "hoje[-_][0-9][-_.+~A-Za-z0-9]*\\.(deb|tar\\.gz|zip)" named "${readme}")
+list(REMOVE_DUPLICATES named)
+# The .deb is built natively: for this machine's Debian architecture, or,
+# where dpkg cannot say, for the one that the README names.
+set(deb_arch "")
+if(DPKG AND EXISTS "${DPKG}")
+  execute_process(COMMAND "${DPKG}" --print-architecture OUTPUT_VARIABLE deb_arch
+    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+elseif(readme MATCHES "hoje_${version}_([a-z0-9]+)\\.deb")
+  set(deb_arch "${CMAKE_MATCH_1}")
+endif()
+hoje_release_files(files ${version} "${deb_arch}")
+set(unnamed "${files}")
+list(REMOVE_ITEM unnamed ${named})
+set(unmade "${named}")
+list(REMOVE_ITEM unmade ${files})
+if(unnamed)
+  fail("${SOURCE}/README.md: its downloads do not name ${unnamed}, which the release makes (a row of CMakePresets.json each, and the source package)")
+endif()
+if(unmade)
+  fail("${SOURCE}/README.md: its downloads name ${unmade}, which no row of CMakePresets.json makes")
+endif()
+if(FILES)
+  list(JOIN files "\n" text)
+  file(WRITE "${FILES}" "${text}\n")
+endif()
+
+# A release is made of released entries alone: not of one that dch has
+# left UNRELEASED, which is still being written.
+file(STRINGS "${changelog}" first LIMIT_COUNT 1 ENCODING UTF-8)
+if(RELEASE AND first MATCHES "^[^ ]+ \\([^)]*\\) UNRELEASED[^A-Za-z0-9-]")
+  fail("${changelog}: the newest entry is UNRELEASED, still being written: "
+       "name its distribution (dch --release, from devscripts) before a release")
+endif()
+message(STATUS "version ${version}: project(VERSION), the changelog's newest entry and the README agree; "
+  "the README names the ${version} release files, and no other")

@@ -12,8 +12,8 @@
 # The files are the commit's bytes, with LF line ends as committed, files
 # 644 (755 where executable) and folders 755, whatever the git
 # configuration of the packager says: no line-end conversion, no
-# attributes file of the user's or the system's, no tar umask or filter
-# of theirs.
+# attributes but the commit's own (none of the user's, the system's or the
+# checkout's .git/info), no tar umask or filter of theirs.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -34,11 +34,29 @@ endif()
 
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}")
+
+# git archive reads the attributes of the checkout's own git folder too
+# (.git/info/attributes), which no commit holds: the commit is archived
+# from a repository of its own, empty but for the checkout's objects,
+# which it borrows (objects/info/alternates), so that only the attributes
+# that the commit holds apply.
+execute_process(COMMAND "${GIT}" -C "${SOURCE}" rev-parse --verify "HEAD^{commit}"
+  OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND "${GIT}" -C "${SOURCE}" rev-parse --path-format=absolute --git-path objects
+  OUTPUT_VARIABLE objects OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set(bare "${OUT}/commit.git")
+execute_process(COMMAND "${GIT}" init --quiet --bare --template= "${bare}" COMMAND_ERROR_IS_FATAL ANY)
+file(WRITE "${bare}/objects/info/alternates" "${objects}\n")
 set(ENV{GIT_ATTR_NOSYSTEM} 1)
 execute_process(
-  COMMAND "${GIT}" -C "${SOURCE}" -c core.autocrlf=false -c core.eol=lf
+  COMMAND "${GIT}" "--git-dir=${bare}" -c core.autocrlf=false -c core.eol=lf
           -c core.attributesFile=/dev/null -c tar.umask=0022
-          archive --format=tar "--prefix=${NAME}/" HEAD
+          archive --format=tar "--prefix=${NAME}/" ${commit}
   COMMAND "${GZIP}" -9 -n
-  OUTPUT_FILE "${OUT}/${NAME}.tar.gz" COMMAND_ERROR_IS_FATAL ANY)
+  OUTPUT_FILE "${OUT}/${NAME}.tar.gz" RESULT_VARIABLE status)
+file(REMOVE_RECURSE "${bare}")
+if(NOT status STREQUAL "0")
+  file(REMOVE "${OUT}/${NAME}.tar.gz")
+  message(FATAL_ERROR "git archive of ${commit} failed: ${status}")
+endif()
 message(STATUS "${OUT}/${NAME}.tar.gz")

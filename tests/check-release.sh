@@ -3,14 +3,21 @@
 # that holds its tracked files as they are now, committed:
 #
 # - made again, seconds later, in another time zone and locale, with another
-#   compiler, flags and CMake settings in the environment, a git
-#   configuration that converts line ends and sets another tar umask, and
-#   the umask 077, the release gives the same SHA256SUMS;
+#   compiler, flags and CMake settings in the environment, compilers first
+#   on PATH that fail if run, a git configuration that converts line ends
+#   and sets another tar umask, the umask 077, a change to the program
+#   that the index hides from git status and an earlier build dated in the
+#   future, the release gives the same SHA256SUMS;
+# - of a new commit, after a build dated in the future, every binary
+#   package is new, and holds the new program;
 # - with project(VERSION) raised and no changelog entry for it, it stops
 #   before it builds anything, and leaves no package, not even one of the
-#   run before;
+#   run before; so it does with an UNRELEASED entry, and with a README
+#   whose downloads leave out a release file or name one that no build
+#   makes;
 # - with one of its builds killed, it stops with a failure, and build/dist
-#   holds nothing.
+#   holds nothing; while that build runs, a second release in the same
+#   checkout stops at once, naming the first.
 #
 #   bash check-release.sh SOURCE WORK [required]
 #
@@ -60,6 +67,18 @@ if ! TZ=UTC0 packaging/release >"$work/first.log" 2>&1; then
 fi
 cp build/dist/SHA256SUMS "$work/SHA256SUMS"
 
+# What a checkout holds beyond its commit, and what the caller's PATH
+# holds, reach no package: a change that the index hides from git status,
+# an earlier build dated in the future, and compilers first on PATH that
+# fail if they are run.
+git update-index --skip-worktree src/main.cpp
+sed -i 's/Hoje e quinta !/Hoje e sexta !/' src/main.cpp
+find build -exec touch -d '+10 minutes' {} +
+mkdir "$work/compilers"
+for compiler in c++ g++ cc gcc x86_64-linux-gnu-gcc; do
+	printf '#!/bin/sh\necho "%s, first on PATH, was run" >&2\nexit 1\n' "$compiler" >"$work/compilers/$compiler"
+	chmod +x "$work/compilers/$compiler"
+done
 printf '[core]\n\tautocrlf = true\n\teol = crlf\n[tar]\n\tumask = user\n' >"$work/gitconfig"
 # A locale that collates names otherwise than C does ("hoje_" before
 # "hoje-"), where one is installed.
@@ -68,12 +87,33 @@ locale=$(locale -a 2>/dev/null | grep -m 1 -x -E '(et_EE|pt_BR|tr_TR|en_US|de_DE
 (
 	umask 077
 	export TZ=JST-9 GIT_CONFIG_GLOBAL="$work/gitconfig" CC=clang CXX=clang++ CFLAGS=-O0 CXXFLAGS=-O0 \
-		LDFLAGS=-Wl,-z,norelro CMAKE_GENERATOR=Ninja CMAKE_BUILD_TYPE=Debug LC_ALL=${locale:-C}
+		LDFLAGS=-Wl,-z,norelro CMAKE_GENERATOR=Ninja CMAKE_BUILD_TYPE=Debug LC_ALL=${locale:-C} \
+		PATH="$work/compilers:$PATH"
 	packaging/release >"$work/second.log" 2>&1
 ) || { cat "$work/second.log"; fail "the release failed in another environment"; }
 cmp "$work/SHA256SUMS" build/dist/SHA256SUMS ||
-	fail "the release differs with the time, the zone, the locale, the environment's compiler, flags and git configuration" \
+	fail "the release differs with the time, the zone, the locale, the environment's compiler, flags and git configuration," \
+		"the compilers on PATH, a change hidden by the index or an earlier build dated in the future" \
 		"$(diff "$work/SHA256SUMS" build/dist/SHA256SUMS)"
+git update-index --no-skip-worktree src/main.cpp
+git checkout --quiet -- src/main.cpp
+
+# A new commit, released after a build dated in the future: every binary
+# package holds the new program.
+find build -exec touch -d '+10 minutes' {} +
+sed -i 's/Hoje e quinta !/Hoje e sexta !/' src/main.cpp
+git commit --quiet -am "another text"
+packaging/release >"$work/third.log" 2>&1 || { cat "$work/third.log"; fail "the release of another commit failed"; }
+for file in $(sed -n 's/^[0-9a-f]*  \(hoje.*\)/\1/p' "$work/SHA256SUMS"); do
+	case $file in hoje-[0-9.]*.tar.gz) continue ;; esac
+	[ "$(grep -F "  $file" "$work/SHA256SUMS")" != "$(grep -F "  $file" build/dist/SHA256SUMS)" ] ||
+		fail "$file is the previous commit's, after a build dated in the future"
+done
+mkdir "$work/third"
+tar -xzf build/dist/hoje-*-linux-x86_64.tar.gz -C "$work/third"
+[ "$("$work"/third/hoje-*/bin/hoje)" = "Hoje e sexta !" ] ||
+	fail "the x86-64 tarball's program does not write the new commit's text"
+git reset --quiet --hard HEAD~1
 
 # A version with no changelog entry.
 sed -i 's/^  VERSION [0-9.]*$/  VERSION 99.0.0/' CMakeLists.txt
@@ -92,15 +132,55 @@ leftover=$(find build -path '*/dist*' -name 'hoje*' | sort)
 [ -z "$leftover" ] || fail "packages left behind:" "$leftover"
 git reset --quiet --hard HEAD~1
 
-# A build killed by a signal, as by the out-of-memory killer.
+# refused WHAT EXPECT: commits the change made, and checks that the release
+# refuses it before it builds anything, saying EXPECT; then drops it.
+refused() {
+	git commit --quiet -am "$1"
+	if packaging/release >"$work/refused.log" 2>&1; then
+		fail "a release of $1 succeeded"
+	fi
+	tr -s '\n ' '  ' <"$work/refused.log" | grep -q -F "$2" ||
+		{ cat "$work/refused.log"; fail "the release of $1 did not say: $2"; }
+	if grep -q 'Building\|Configuring' "$work/refused.log"; then
+		fail "the release of $1 configured or built before it refused"
+	fi
+	git reset --quiet --hard HEAD~1
+}
+sed -i '1s/) [a-z]*;/) UNRELEASED;/' packaging/changelog
+refused "a changelog entry left UNRELEASED" "the newest entry is UNRELEASED"
+sed -i '/hoje-[0-9.]*-win64\.zip/d' README.md
+refused "a README that does not name the .zip" "do not name hoje-"
+sed -i 's/| `hoje-\([0-9.]*\)-linux-s390x\.tar\.gz` |/&\n| MIPS | `hoje-\1-linux-mips.tar.gz` |/' README.md
+refused "a README that names a tarball that no row makes" "name hoje-"
+
+# A build killed by a signal, as by the out-of-memory killer, and while it
+# runs, a second release in the same checkout.
 mkdir "$work/bin"
 cat >"$work/bin/cmake" <<EOF
 #!/bin/sh
-case " \$* " in *" --build --preset static-x86_64 "*) kill -KILL \$\$ ;; esac
+case " \$* " in *" --build --preset static-x86_64 "*)
+	: >"$work/reached"
+	i=0
+	while [ ! -e "$work/go" ] && [ \$i -lt 600 ]; do sleep 0.1; i=\$((i + 1)); done
+	kill -KILL \$\$ ;;
+esac
 exec $(command -v cmake) "\$@"
 EOF
 chmod +x "$work/bin/cmake"
-if PATH="$work/bin:$PATH" packaging/release >"$work/killed.log" 2>&1; then
+PATH="$work/bin:$PATH" packaging/release >"$work/killed.log" 2>&1 &
+first=$!
+i=0
+while [ ! -e "$work/reached" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done
+[ -e "$work/reached" ] ||
+	{ touch "$work/go"; wait $first; cat "$work/killed.log"; fail "the release never reached its static-x86_64 build"; }
+if packaging/release >"$work/at-once.log" 2>&1; then
+	touch "$work/go"
+	fail "a second release in the same checkout succeeded while one ran"
+fi
+touch "$work/go"
+grep -q "release: another release runs in this checkout (process $first)" "$work/at-once.log" ||
+	{ cat "$work/at-once.log"; fail "a second release did not say that another one runs"; }
+if wait $first; then
 	fail "a release with a killed build succeeded"
 fi
 grep -q 'release: failed with status 137: cmake --build --preset static-x86_64 ' "$work/killed.log" ||
@@ -109,4 +189,6 @@ grep -q 'release: failed with status 137: cmake --build --preset static-x86_64 '
 
 cd /
 rm -rf "$work"
-echo "packaging/release: the same in another environment; refuses a version with no changelog entry; stops at a killed build"
+echo "packaging/release: the same in another environment, whatever the checkout holds beyond its commit;" \
+	"a new commit's after a build dated in the future; refuses a version with no changelog entry, an UNRELEASED" \
+	"entry and a README that does not name the release files; one at a time; stops at a killed build"

@@ -10,8 +10,9 @@
 # ends and the modes 644 or 755, its folders 755, and it must come out the
 # same under a git configuration of the packager's that converts line ends,
 # adds attributes and sets another tar umask. Made from a clone with
-# changes that are not committed, it must hold the commit alone, and say
-# that it leaves the changes out.
+# changes that are not committed, and attributes in its .git/info, it must
+# hold the commit alone, as committed, and say that it leaves the changes
+# out.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -89,9 +90,12 @@ if(NOT out MATCHES "Hoje e quinta !$")
 endif()
 
 # A clone with a changed file and a new file, both staged: the package holds
-# neither, and says why.
+# neither, and says why. Its own git folder's attributes, which no commit
+# holds, would convert line ends and leave the tests out: they change
+# nothing either.
 set(clone "${DIR}/clone")
 run("${GIT}" clone --quiet --no-hardlinks "${SOURCE}" "${clone}")
+file(WRITE "${clone}/.git/info/attributes" "* text eol=crlf\ntests/** export-ignore\n")
 file(APPEND "${clone}/LICENSE" "not committed\n")
 file(WRITE "${clone}/notes.txt" "not committed\n")
 run("${GIT}" -C "${clone}" add LICENSE notes.txt)
@@ -100,6 +104,11 @@ if(NOT out MATCHES "not in it" OR NOT out MATCHES "LICENSE" OR NOT out MATCHES "
   message(FATAL_ERROR "The source package of a clone with staged changes does not name them:\n${out}")
 endif()
 check_files("${DIR}/from-clone/${NAME}.tar.gz" "${clone}")
+run(tar -xzOf "${DIR}/from-clone/${NAME}.tar.gz")
+string(FIND "${out}" "\r" cr)
+if(NOT cr EQUAL -1)
+  message(FATAL_ERROR "The source package of a clone takes CR line ends from its .git/info/attributes")
+endif()
 run(tar -xzOf "${DIR}/from-clone/${NAME}.tar.gz" "${NAME}/LICENSE")
 set(packed "${out}")
 run("${GIT}" -C "${clone}" show HEAD:LICENSE)

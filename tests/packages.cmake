@@ -5,12 +5,13 @@
 # from CMakeLists.txt beside it.
 
 # The changelog's newest entry and the README's release files are for this
-# version, and the changelog's date is the one that dpkg reads: the check
-# that packaging/release makes before it builds anything.
+# version, the changelog's date is the one that dpkg reads, and the README
+# names each release file that the table of builds makes, and no other:
+# the check that packaging/release makes before it builds anything.
 find_program(HOJE_PARSECHANGELOG dpkg-parsechangelog NO_CACHE)
 add_check(NAME package.version
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DVERSION=${PROJECT_VERSION}
-          -DPARSECHANGELOG=${HOJE_PARSECHANGELOG}
+          -DPARSECHANGELOG=${HOJE_PARSECHANGELOG} -DDPKG=${HOJE_DPKG}
           -P ${PROJECT_SOURCE_DIR}/packaging/check-version.cmake)
 
 # The Linux packages: what the .deb holds, and what lintian says of it;
