@@ -15,15 +15,6 @@
 
 int main(int, char *[])
 {
-	// Each message leaves in one write: both streams are fully buffered
-	// here, whatever they are connected to, and written out only when
-	// flushed. Left to themselves, some C runtimes do not buffer a stream
-	// on a terminal or other device, and their printf may then write it
-	// a character at a time.
-	static char out_buf[BUFSIZ], err_buf[BUFSIZ];
-	setvbuf(stdout, out_buf, _IOFBF, sizeof out_buf);
-	setvbuf(stderr, err_buf, _IOFBF, sizeof err_buf);
-
 	int day = 4;
 
 	if (day == 4)
@@ -33,7 +24,9 @@ int main(int, char *[])
 
 	// Flush here, while a failure can still change the exit status:
 	// fflush reports a failed write of the buffer, the error indicator one
-	// that happened before.
+	// that happened before. The text ends no line, so it waits in the
+	// stream's buffer until then, whatever the stream is connected to, and
+	// leaves in one write.
 	if (fflush(stdout) == EOF || ferror(stdout)) {
 		fprintf(stderr, "hoje: write error: %s\n", strerror(errno));
 		return 1; // exit flushes standard error

@@ -2,8 +2,8 @@
 # Checks that the harness keeps its time limit whatever the program leaves
 # behind: given a program (leaves_child) that writes the text, leaves a
 # child that holds its standard output open, and exits 0, the case must
-# fail at once, saying that the output was held open after the exit, and
-# the child must be ended with it. Skipped (77) where it cannot see which
+# fail at once, saying that the output was held open after the exit and
+# naming what was left running, and the child must be ended with it. Skipped (77) where it cannot see which
 # processes run.
 #
 #   sh check-stray-child.sh LEAVES_CHILD HARNESS...
@@ -28,6 +28,9 @@ fi
 case $out in
 *"output held open after exit: 1"*) ;;
 *) echo "the case did not say that the output was held open after the exit"; fail=1 ;;
+esac
+case $out in
+*'left running: ""'*) echo "the case did not name what the program left running"; fail=1 ;;
 esac
 if [ "$elapsed" -gt 10 ]; then
 	echo "the case took ${elapsed} s: it waited on the child"

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <initializer_list>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +37,8 @@ std::ostream &operator<<(std::ostream &os, const Result &r)
 	   << ", exited: " << r.exited
 	   << ", status: " << r.status << ", signal: " << r.signal
 	   << ", stdout: \"" << r.out << "\", stderr: \"" << r.err
-	   << "\", files left: " << r.left.size() << ", writes:";
+	   << "\", files left: " << r.left.size() << ", left running: \"" << r.left_running
+	   << "\", writes:";
 	for (auto n : r.writes)
 		os << ' ' << n;
 	return os;
@@ -63,11 +65,20 @@ std::string line_end()
 		GTEST_SKIP() << why;                                  \
 	const Result result = run(options)
 
+// The program ended by itself, in time, and left nothing running: no
+// process of its own, whether it holds the program's output or not, and
+// none in a session of its own.
+void expect_ended_alone(const Result &r)
+{
+	EXPECT_FALSE(r.timed_out);
+	EXPECT_FALSE(r.held_open);
+	EXPECT_EQ(r.left_running, "");
+}
+
 void expect_success(const Result &r)
 {
 	SCOPED_TRACE(::testing::PrintToString(r));
-	EXPECT_FALSE(r.timed_out);
-	EXPECT_FALSE(r.held_open);
+	expect_ended_alone(r);
 	EXPECT_EQ(r.out, kText);
 	EXPECT_EQ(r.err, "");
 	EXPECT_TRUE(r.exited);
@@ -78,8 +89,7 @@ void expect_success(const Result &r)
 void expect_write_error(const Result &r, const std::string &reason)
 {
 	SCOPED_TRACE(::testing::PrintToString(r));
-	EXPECT_FALSE(r.timed_out);
-	EXPECT_FALSE(r.held_open);
+	expect_ended_alone(r);
 	EXPECT_EQ(r.out, "");
 	EXPECT_EQ(r.err, "hoje: write error: " + reason + line_end());
 	EXPECT_TRUE(r.exited);
@@ -150,6 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
 		SuccessCase{"StdoutToAFile", output_to_file()},
 		SuccessCase{"Options", arguments({"-h", "--help", "--version", "-n", "-", "--", "/?"})},
 		SuccessCase{"Numbers", arguments({"0", "5", "-1", "4", "2147483648", "0x7"})},
+		SuccessCase{"ADaysNumber", arguments({"5"})},
+		SuccessCase{"ADaysName", arguments({"sexta"})},
 		SuccessCase{"FormatDirectives", arguments({"%s%s%s%n", "%i", "%99999999d", "%"})},
 		SuccessCase{"EmptyArguments", arguments({"", ""})},
 		SuccessCase{"QuotesAndSpaces", arguments({"a b", "\"", "\\\"", "trailing\\", "'x'"})},
@@ -157,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
 		SuccessCase{"Many", arguments(std::vector<std::string>(2000, "7"))},
 		SuccessCase{"StdinClosed", input(Input::closed)},
 		SuccessCase{"StdinHoldingData", input(Input::data)},
-		SuccessCase{"StdinPipeLeftOpen", input(Input::open_pipe)}),
+		SuccessCase{"StdinPipeLeftOpen", input(Input::open_pipe)},
+		SuccessCase{"StdinTerminal", input(Input::terminal)}),
 	case_name<SuccessCase>);
 
 // A text that cannot be written is reported, with the system's reason, and
@@ -203,8 +216,7 @@ TEST(Hoje, BrokenPipeEndsBySigpipe)
 	o.output = Output::broken_pipe;
 	RUN_OR_SKIP(r, o);
 	SCOPED_TRACE(::testing::PrintToString(r));
-	EXPECT_FALSE(r.timed_out);
-	EXPECT_FALSE(r.held_open);
+	expect_ended_alone(r);
 	EXPECT_FALSE(r.exited);
 #ifdef SIGPIPE
 	EXPECT_EQ(r.signal, SIGPIPE);
@@ -227,8 +239,7 @@ TEST_P(BothStreams, FailingEndWithStatus1)
 	o.output = o.error = GetParam().output;
 	RUN_OR_SKIP(r, o);
 	SCOPED_TRACE(::testing::PrintToString(r));
-	EXPECT_FALSE(r.timed_out);
-	EXPECT_FALSE(r.held_open);
+	expect_ended_alone(r);
 	EXPECT_TRUE(r.exited);
 	EXPECT_EQ(r.status, 1);
 	EXPECT_TRUE(r.left.empty());
@@ -277,8 +288,7 @@ TEST_P(WriteCalls, AreOnePerMessage)
 	o.trace = true;
 	RUN_OR_SKIP(r, o);
 	SCOPED_TRACE(::testing::PrintToString(r));
-	EXPECT_FALSE(r.timed_out);
-	EXPECT_FALSE(r.held_open);
+	expect_ended_alone(r);
 	EXPECT_TRUE(r.exited);
 	if (o.output == Output::full) {
 		const std::string diagnostic = "hoje: write error: No space left on device";
@@ -305,6 +315,90 @@ INSTANTIATE_TEST_SUITE_P(
 	                  WriteCallCase{"DiagnosticToDevice", Output::full, Output::null},
 	                  WriteCallCase{"DiagnosticToTerminal", Output::full, Output::terminal}),
 	case_name<WriteCallCase>);
+
+// The program asks the system for nothing beyond its job, as the system
+// calls that strace lists show: it writes no file, wherever it could (not
+// only in its working folder), and reads nothing of its standard input;
+// natively, it also neither waits nor starts a process, so that it ends at
+// once however loaded the machine is: no call of it can keep it. Under
+// qemu the calls that wait or start a thread are qemu's own; under wine,
+// the files and threads of wine would be taken for the program's, and the
+// Linux builds show what this case would.
+struct Call {
+	std::string name, args;
+};
+
+// A line of `strace -f`, `[pid] name(arguments) = result`, as a call;
+// a resumed or other line as none.
+bool parse_call(std::string line, Call &call)
+{
+	line.erase(0, line.find_first_not_of("0123456789 "));
+	const std::size_t open = line.find('(');
+	if (open == std::string::npos || open == 0 || line[0] == '<')
+		return false;
+	call.name = line.substr(0, open);
+	call.args = line.substr(open + 1);
+	return call.name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") == std::string::npos;
+}
+
+bool any_of(const std::string &name, std::initializer_list<const char *> names)
+{
+	for (const char *n : names)
+		if (name == n)
+			return true;
+	return false;
+}
+
+// Why the call is beyond the program's job, or "" where it is not.
+std::string beyond_its_job(const Call &c, bool emulated)
+{
+	const bool opens_to_write = any_of(c.name, {"open", "openat", "openat2"}) &&
+	                            (c.args.find("O_WRONLY") != std::string::npos ||
+	                             c.args.find("O_RDWR") != std::string::npos ||
+	                             c.args.find("O_CREAT") != std::string::npos ||
+	                             c.args.find("O_TRUNC") != std::string::npos);
+	if (opens_to_write ||
+	    any_of(c.name, {"creat", "mkdir", "mkdirat", "rmdir", "unlink", "unlinkat", "rename", "renameat",
+	                    "renameat2", "link", "linkat", "symlink", "symlinkat", "truncate", "mknod", "mknodat"}))
+		return "changes a file";
+	if (any_of(c.name, {"read", "readv", "pread64", "preadv", "preadv2"}) && c.args.rfind("0,", 0) == 0)
+		return "reads standard input";
+	if (emulated)
+		return "";
+	if (any_of(c.name, {"nanosleep", "clock_nanosleep", "pause", "alarm", "setitimer", "select", "pselect6",
+	                    "poll", "ppoll", "epoll_wait", "epoll_pwait", "epoll_pwait2", "rt_sigsuspend",
+	                    "rt_sigtimedwait", "wait4", "waitid"}))
+		return "waits";
+	if (any_of(c.name, {"fork", "vfork", "clone", "clone3"}))
+		return "starts a process";
+	return "";
+}
+
+TEST(Hoje, AsksForNothingBeyondItsJob)
+{
+	if (on_windows())
+		GTEST_SKIP() << "wine's own calls (its files, its threads) cannot be told from the program's: "
+		                "the Linux builds' cases show what this one would";
+	Options o;
+	o.calls = true;
+	o.input = Input::data;
+	RUN_OR_SKIP(r, o);
+	SCOPED_TRACE(::testing::PrintToString(r));
+	expect_ended_alone(r);
+	EXPECT_EQ(r.out, kText);
+	EXPECT_EQ(r.status, 0);
+	const bool emulated = g_harness.command.size() > 1;
+	std::string beyond;
+	for (const auto &line : r.calls) {
+		Call c;
+		if (!parse_call(line, c))
+			continue;
+		if (std::string why = beyond_its_job(c, emulated); !why.empty())
+			beyond += why + ": " + line + "\n";
+	}
+	EXPECT_EQ(beyond, "") << "calls of " << r.calls.size();
+	EXPECT_FALSE(r.calls.empty());
+}
 
 // GoogleTest takes its settings from GTEST_* variables too (and from
 // Bazel's and the XML_OUTPUT_FILE variable), which a caller may have set for

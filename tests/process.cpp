@@ -5,7 +5,9 @@
 #include <fstream>
 #include <iterator>
 
-const std::string kInputData = "4\n7\nquinta\n";
+// Numbers and a day's name that a program reading them might take for
+// another day: none of them is Thursday's.
+const std::string kInputData = "5\n0\nsexta\n";
 
 std::string read_file(const std::filesystem::path &path)
 {

@@ -39,6 +39,7 @@ enum class Input {
 	empty,     // the null device
 	data,      // a pipe holding data, then end of file
 	open_pipe, // a pipe holding data whose writer stays open
+	terminal,  // a terminal on which nothing is typed
 };
 
 // Where standard output, or standard error, goes.
@@ -60,6 +61,7 @@ struct Options {
 	bool empty_environment = false;
 	bool ignore_sigpipe = false; // POSIX: SIGPIPE ignored, not at its default
 	bool trace = false;          // count the program's write calls
+	bool calls = false;          // POSIX: list every system call it makes
 };
 
 struct Result {
@@ -75,6 +77,13 @@ struct Result {
 	std::vector<std::string> left; // files left in the working folder
 	// When traced: the length of each write call the program made, in order.
 	std::vector<std::size_t> writes;
+	// With `calls`: each system call of the program and all it started, as
+	// strace writes it, `name(arguments) = result`.
+	std::vector<std::string> calls;
+	// What the program left running once it had exited (a process of its
+	// group or session, a child of it that went off on its own), a line
+	// each: a fault, which the harness then ends.
+	std::string left_running;
 };
 
 std::ostream &operator<<(std::ostream &os, const Result &r);

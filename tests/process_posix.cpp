@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <chrono>
 #include <cstdio>
@@ -203,6 +204,9 @@ std::vector<std::string> command_for(const Options &options, const std::string &
 	if (options.trace && g_harness.platform == Platform::posix)
 		words = {g_harness.strace, "-qq", "-o", trace_file,
 		         "-e", "trace=write,writev,pwrite64,pwritev,pwritev2",
+		         "-E", "ASAN_OPTIONS=detect_leaks=0", "--"};
+	else if (options.calls)
+		words = {g_harness.strace, "-f", "-qq", "-o", trace_file,
 		         "-E", "ASAN_OPTIONS=detect_leaks=0", "--"};
 	words.insert(words.end(), g_harness.command.begin(), g_harness.command.end());
 	words.insert(words.end(), options.args.begin(), options.args.end());
@@ -470,6 +474,118 @@ std::vector<char *> environment_for(const Options &options)
 	return env;
 }
 
+// A running process as /proc shows it: its parent, its group, and its
+// command line; `exists` is false where /proc does not show it.
+struct ProcessInfo {
+	bool exists = false;
+	bool ended = false; // a zombie, whose parent has yet to reap it
+	pid_t parent = 0, group = 0;
+	std::string command;
+};
+
+// A file of /proc, or "": its process may be gone before it is read, and
+// its read then fail.
+std::string read_proc(const std::string &path)
+{
+	std::string text;
+	const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+	if (fd < 0)
+		return text;
+	char buf[4096];
+	for (ssize_t got; (got = ::read(fd, buf, sizeof buf)) > 0;)
+		text.append(buf, static_cast<std::size_t>(got));
+	::close(fd);
+	return text;
+}
+
+ProcessInfo process_info(const std::string &pid)
+{
+	ProcessInfo p;
+	// `pid (name) state parent group ...`: the name may hold blanks and
+	// parentheses, the last ')' ends it.
+	const std::string stat = read_proc("/proc/" + pid + "/stat");
+	const std::size_t end = stat.rfind(')');
+	if (end == std::string::npos)
+		return p;
+	std::istringstream fields(stat.substr(end + 1));
+	std::string state;
+	long parent = 0, group = 0;
+	if (!(fields >> state >> parent >> group))
+		return p;
+	p.exists = true;
+	p.ended = state == "Z";
+	p.parent = static_cast<pid_t>(parent);
+	p.group = static_cast<pid_t>(group);
+	p.command = read_proc("/proc/" + pid + "/cmdline");
+	std::replace(p.command.begin(), p.command.end(), '\0', ' ');
+	if (p.command.empty())
+		p.command = stat.substr(0, end + 1);
+	return p;
+}
+
+// Each running process that `pick` takes, a line each.
+template <class Pick> std::string processes(Pick pick)
+{
+	std::string found;
+	std::error_code ignored;
+	for (const auto &entry : fs::directory_iterator("/proc", ignored)) {
+		const std::string pid = entry.path().filename().string();
+		if (pid.find_first_not_of("0123456789") != std::string::npos)
+			continue;
+		const ProcessInfo p = process_info(pid);
+		if (p.exists && !p.ended && pick(p))
+			found += "process " + pid + ": " + p.command + "\n";
+	}
+	return found;
+}
+
+// What of the case's process group `group` still runs, a line each, ""
+// where nothing does: once what ends by itself has had `grace` to end
+// (wine's console host follows the program out, say), reaping what of it
+// is the harness's.
+std::string processes_of_group(pid_t group, std::chrono::milliseconds grace)
+{
+	const auto until = std::chrono::steady_clock::now() + grace;
+	std::string found;
+	do {
+		while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+		}
+		if (::kill(-group, 0) != 0)
+			return "";
+		found = processes([group](const ProcessInfo &p) { return p.group == group; });
+		if (found.empty() && !fs::exists("/proc/self/stat"))
+			found = "a process of its group\n";
+		if (!found.empty())
+			::usleep(10000);
+	} while (!found.empty() && std::chrono::steady_clock::now() < until);
+	return found;
+}
+
+// Once the group `group` has been killed: waits for it to be gone,
+// reaping what of it became the harness's (the harness is the subreaper of
+// all the program starts, on Linux), then ends each process left that is
+// still the harness's child: one that went off into a session or group of
+// its own. Returns those, a line each.
+std::string end_strays(pid_t group)
+{
+	const auto until = std::chrono::steady_clock::now() + kAfterExit;
+	while (::kill(-group, 0) == 0 && std::chrono::steady_clock::now() < until) {
+		while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+		}
+		::usleep(1000);
+	}
+	const pid_t self = ::getpid();
+	const std::string found = processes([self](const ProcessInfo &p) { return p.parent == self; });
+	for (const auto &line : lines(found)) {
+		const pid_t pid = static_cast<pid_t>(std::atol(line.c_str() + std::strlen("process ")));
+		::kill(pid, SIGKILL);
+		::waitpid(pid, nullptr, 0);
+	}
+	while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+	}
+	return found;
+}
+
 Result run_once(const Options &options)
 {
 	using Clock = std::chrono::steady_clock;
@@ -496,6 +612,12 @@ Result run_once(const Options &options)
 		break;
 	case Input::empty:
 		child_in = open_file("/dev/null", O_RDONLY);
+		break;
+	case Input::terminal:
+		// The terminal's other side stays open until the case is over: a
+		// program that reads it waits for a line that never comes.
+		in_pipe = make_terminal();
+		child_in = std::move(in_pipe.write);
 		break;
 	case Input::data:
 	case Input::open_pipe:
@@ -552,13 +674,18 @@ Result run_once(const Options &options)
 	Waited w = drain_and_wait<Clock>(pid, out_reader.get(), r.out, err_reader.get(), r.err, deadline);
 	// The program is ended with all it started, whether it overran its
 	// time, left something behind that holds its output, or ended: nothing
-	// of a case outlives it.
+	// of a case outlives it. What it left running once it had exited is a
+	// fault of its own, and named.
+	// (What holds the output has had its time already.)
+	if (w.exited)
+		r.left_running = processes_of_group(pid, w.held_open ? std::chrono::milliseconds(0) : kAfterExit);
 	::kill(-pid, SIGKILL);
 	running_group = 0;
 	if (!w.exited) {
 		r.timed_out = true;
 		::waitpid(pid, &w.wstatus, 0);
 	}
+	r.left_running += end_strays(pid);
 	r.held_open = w.held_open;
 	const int wstatus = w.wstatus;
 	if (WIFEXITED(wstatus)) {
@@ -569,6 +696,8 @@ Result run_once(const Options &options)
 	}
 
 	read_files_left(r, options, dir, out_file, err_file);
+	if (options.calls)
+		r.calls = lines(read_file(trace_file));
 	if (options.trace && g_harness.platform == Platform::posix) {
 		r.writes = strace_writes(read_file(trace_file));
 	} else if (options.trace) {
@@ -582,7 +711,7 @@ Result run_once(const Options &options)
 
 std::string cannot_run(const Options &options)
 {
-	if (options.trace && g_harness.platform == Platform::posix) {
+	if ((options.trace || options.calls) && g_harness.platform == Platform::posix) {
 		if (g_harness.strace.empty())
 			return "strace not found (Debian: strace)";
 		if (::access(g_harness.strace.c_str(), X_OK) != 0)
@@ -633,6 +762,12 @@ bool prepare_harness()
 		std::perror("hoje_tests: /dev/null");
 		return false;
 	}
+#ifdef __linux__
+	// What the program starts and leaves becomes the harness's child once
+	// its parent is gone, even in a session of its own: the harness sees
+	// it, and ends it.
+	::prctl(PR_SET_CHILD_SUBREAPER, 1);
+#endif
 	struct sigaction end = {};
 	end.sa_handler = end_case_and_die;
 	sigemptyset(&end.sa_mask);

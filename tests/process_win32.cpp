@@ -155,6 +155,10 @@ std::string cannot_run(const Options &options)
 {
 	if (options.trace)
 		return "the Windows harness counts no write calls: the Linux one does, with wine's call trace";
+	if (options.calls)
+		return "the Windows harness lists no system calls: the Linux one does, with strace, for the Linux builds";
+	if (options.input == Input::terminal)
+		return "Windows has no pseudo-terminal for the harness to give";
 	for (Output o : {options.output, options.error}) {
 		if (o == Output::terminal)
 			return "Windows has no pseudo-terminal for the harness to read";
@@ -187,6 +191,8 @@ Result run(const Options &options)
 		break;
 	case Input::empty:
 		child_in = open_file("NUL", GENERIC_READ, OPEN_EXISTING);
+		break;
+	case Input::terminal:
 		break;
 	case Input::data:
 	case Input::open_pipe: {
@@ -259,7 +265,13 @@ Result run(const Options &options)
 	                   err.wait_until(deadline) == std::future_status::ready;
 	// The program is ended with all it started, whether it overran its
 	// time, left something behind that holds its output, or ended: nothing
-	// of a case outlives it.
+	// of a case outlives it. What of its job still ran once it had exited
+	// is a fault of its own, and named.
+	JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
+	if (exited && QueryInformationJobObject(job.get(), JobObjectBasicAccountingInformation, &accounting,
+	                                        sizeof accounting, nullptr) &&
+	    accounting.ActiveProcesses > 0)
+		r.left_running = std::to_string(accounting.ActiveProcesses) + " process(es) of its job\n";
 	TerminateJobObject(job.get(), 255);
 	if (!exited)
 		WaitForSingleObject(process.get(), INFINITE);
