@@ -459,15 +459,16 @@ namespace {
 // The program's environment: the harness's, or none. A library that the
 // caller preloads (libfaketime, under reprotest) may open a file before
 // main, and so take the lowest free descriptor: a standard stream that
-// the case leaves closed. Where a case closes one, the program runs
-// without the preloaded libraries, so that it sees that stream closed.
+// the case leaves closed; and its calls (libfaketime's shared memory)
+// would be taken for the program's. Where a case closes a stream, or lists
+// the program's calls, the program runs without the preloaded libraries.
 std::vector<char *> environment_for(const Options &options)
 {
 	std::vector<char *> env;
-	const bool closes_one = options.input == Input::closed || options.output == Output::closed ||
-	                        options.error == Output::closed;
+	const bool alone = options.calls || options.input == Input::closed || options.output == Output::closed ||
+	                   options.error == Output::closed;
 	for (char **e = environ; !options.empty_environment && *e; ++e) {
-		if (!(closes_one && std::strncmp(*e, "LD_PRELOAD=", 11) == 0))
+		if (!(alone && std::strncmp(*e, "LD_PRELOAD=", 11) == 0))
 			env.push_back(*e);
 	}
 	env.push_back(nullptr);
