@@ -21,7 +21,8 @@
 #   HOJE_BUILD_<name>_TARGET      a static row's cross tools' prefix
 #
 # Run as a script, it prints on standard output a line for each row: its
-# name, a tab, and the Debian packages of its build, for packaging/release.
+# name, the Debian packages of its build and those that run its program,
+# separated by tabs, for packaging/release and .ci/run.
 #
 #   cmake -P packaging/builds.cmake
 
@@ -111,7 +112,7 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   hoje_builds()
   set(rows "")
   foreach(name IN LISTS HOJE_BUILDS)
-    string(APPEND rows "${name}\t${HOJE_BUILD_${name}_DEBIAN}\n")
+    string(APPEND rows "${name}\t${HOJE_BUILD_${name}_DEBIAN}\t${HOJE_BUILD_${name}_DEBIAN_RUN}\n")
   endforeach()
   execute_process(COMMAND ${CMAKE_COMMAND} -E echo_append "${rows}")
 endif()

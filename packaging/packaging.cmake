@@ -102,37 +102,10 @@ set(HOJE_PACKAGE_FILE "${file}")
 #
 #   cmake [-DCONFIG=...] [-DOUT=...] -P <tree>/dist.cmake          # OUT: <tree>/dist
 #   cmake [-DOUT=...] -P <tree>/dist-source.cmake                  # OUT: <tree>/dist-source
-file(WRITE ${PROJECT_BINARY_DIR}/dist.cmake "\
-# Makes the package of this tree, from what it has built.
-set(BUILD [==[${PROJECT_BINARY_DIR}]==])
-set(KIND ${kind})
-set(NAME ${name})
-set(VERSION ${PROJECT_VERSION})
-set(SOURCE [==[${PROJECT_SOURCE_DIR}]==])
-set(MAINTAINER [==[${HOJE_PACKAGE_CONTACT}]==])
-# Where the install puts the program, its manual pages and its documents,
-# under the prefix of the install where relative: the package lays them
-# out in its own folders.
-set(INSTALL_BINDIR [==[${CMAKE_INSTALL_BINDIR}]==])
-set(INSTALL_MANDIR [==[${CMAKE_INSTALL_MANDIR}]==])
-set(INSTALL_DOCDIR [==[${CMAKE_INSTALL_DOCDIR}]==])
-if(NOT DEFINED CONFIG)
-  set(CONFIG Release)
-endif()
-if(NOT DEFINED OUT)
-  set(OUT \${BUILD}/dist)
-endif()
-include([==[${CMAKE_CURRENT_LIST_DIR}/make-package.cmake]==])
-")
-file(WRITE ${PROJECT_BINARY_DIR}/dist-source.cmake "\
-# Makes the source package of this tree's sources.
-set(SOURCE [==[${PROJECT_SOURCE_DIR}]==])
-set(NAME hoje-${PROJECT_VERSION})
-if(NOT DEFINED OUT)
-  set(OUT [==[${PROJECT_BINARY_DIR}/dist-source]==])
-endif()
-include([==[${CMAKE_CURRENT_LIST_DIR}/make-source-package.cmake]==])
-")
+set(HOJE_PACKAGE_KIND ${kind})
+set(HOJE_PACKAGE_NAME ${name})
+configure_file(${CMAKE_CURRENT_LIST_DIR}/dist.cmake.in ${PROJECT_BINARY_DIR}/dist.cmake @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/dist-source.cmake.in ${PROJECT_BINARY_DIR}/dist-source.cmake @ONLY)
 
 add_custom_target(dist
   COMMAND ${CMAKE_COMMAND} -DCONFIG=$<CONFIG> -P ${PROJECT_BINARY_DIR}/dist.cmake
@@ -149,7 +122,5 @@ add_custom_target(dist_source
 # CPack makes no package of this project: cpack, run in the tree, says what
 # does, and stops.
 foreach(config CPackConfig CPackSourceConfig)
-  file(WRITE ${PROJECT_BINARY_DIR}/${config}.cmake
-    "message(FATAL_ERROR \"hoje's packages are made by dpkg-deb, GNU tar, zip and git, not by CPack: \"
-  \"cmake --build ${PROJECT_BINARY_DIR} --target dist (or dist_source); packaging/release makes them all\")\n")
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack-refusal.cmake.in ${PROJECT_BINARY_DIR}/${config}.cmake @ONLY)
 endforeach()

@@ -1,8 +1,8 @@
-# The checks of the project's own release files: the versions that they
-# name, the .deb and what lintian says of it, the source package. A
-# distribution makes its packages its own way, from the install: these are
-# registered where HOJE_TEST_PACKAGES is on (the test presets). Included
-# from CMakeLists.txt beside it.
+# Registered where HOJE_TEST_PACKAGES is on (the test presets): the checks
+# of the project's own release files, the versions that they name, the
+# .deb and what lintian says of it, the source package. A distribution
+# makes its packages its own way, from the install. Included from
+# CMakeLists.txt beside it.
 
 # The changelog's newest entry and the README's release files are for this
 # version, the changelog's date is the one that dpkg reads, and the README
@@ -29,7 +29,7 @@ else()
     COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DCONFIG=$<CONFIG> -DDIR=${packages}
             -DPACKAGE=${HOJE_PACKAGE_FILE} -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog
             -DREADELF=${CMAKE_READELF} -DREADME=${PROJECT_SOURCE_DIR}/README.md
-            -P ${checks}/check-packages.cmake)
+            "-DTEXT=${HOJE_EXPECTED_TEXT}" -P ${checks}/check-packages.cmake)
   set_tests_properties(package.linux PROPERTIES FIXTURES_SETUP linux_packages)
   add_check(NAME package.layout
     COMMAND ${CMAKE_COMMAND} -DSCRIPT=${rebuilt}/dist.cmake -DDIR=${CMAKE_CURRENT_BINARY_DIR}/layout
@@ -41,8 +41,8 @@ else()
   else()
     # Any tag that lintian shows fails, even the pedantic ones.
     add_check(NAME package.lintian
-      COMMAND ${CMAKE_COMMAND} "-DCOMMAND=${HOJE_LINTIAN};--info;--pedantic;--fail-on;error,warning,info,pedantic;${packages}/${HOJE_PACKAGE_FILE}"
-              -P ${checks}/run.cmake)
+      COMMAND ${CMAKE_COMMAND} -DLINTIAN=${HOJE_LINTIAN} -DPACKAGE=${packages}/${HOJE_PACKAGE_FILE}
+              -P ${checks}/check-lintian.cmake)
     set_tests_properties(package.lintian PROPERTIES FIXTURES_REQUIRED linux_packages)
   endif()
 endif()
@@ -61,6 +61,7 @@ else()
   add_check(NAME package.source
     COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DCONFIG=$<CONFIG>
             -DDIR=${CMAKE_CURRENT_BINARY_DIR}/source-package -DNAME=hoje-${PROJECT_VERSION}
-            -DGIT=${HOJE_GIT} -DSOURCE=${PROJECT_SOURCE_DIR} -P ${checks}/check-source.cmake)
+            -DGIT=${HOJE_GIT} -DSOURCE=${PROJECT_SOURCE_DIR} "-DTEXT=${HOJE_EXPECTED_TEXT}"
+            -P ${checks}/check-source.cmake)
   set_tests_properties(package.source PROPERTIES TIMEOUT 300)
 endif()

@@ -1,9 +1,9 @@
-# The black-box cases and checks against the static builds, one for each
-# static row of the table of builds (packaging/builds.cmake): hoje linked
-# statically against musl. A program of another architecture runs under
+# Registered with every-build.cmake: the black-box cases and checks
+# against the static builds, one for each static row of the table of
+# builds (packaging/builds.cmake): hoje linked statically against musl. A program of another architecture runs under
 # its row's emulator, qemu's user-mode one, which hands its system calls to
 # the kernel one for one, so that strace counts them as it counts a native
-# program's. Included from CMakeLists.txt beside it.
+# program's. Included from every-build.cmake beside it.
 
 # add_static_build(NAME): builds the preset NAME in a folder NAME, and adds
 # its cases and checks, named NAME.*; without its tools, one skipped test,
@@ -61,7 +61,7 @@ function(add_static_build name)
   # emulator could follow it.
   if(NOT launcher)
     add_check(NAME ${name}.empty-root
-      COMMAND sh ${checks}/run-in-empty-root.sh ${program})
+      COMMAND sh ${checks}/run-in-empty-root.sh ${program} ${HOJE_EXPECTED_TEXT})
     set_tests_properties(${name}.empty-root PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
   endif()
 
@@ -77,7 +77,8 @@ function(add_static_build name)
     COMMAND ${CMAKE_COMMAND} -DBUILD=${${name}_dir} -DCONFIG=Release
             -DDIR=${CMAKE_CURRENT_BINARY_DIR}/${name}-packages -DPACKAGE=${package}
             -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog
-            -DREADELF=${CMAKE_READELF} "-DLAUNCHER=${launcher}" -P ${checks}/check-packages.cmake)
+            -DREADELF=${CMAKE_READELF} "-DLAUNCHER=${launcher}" "-DTEXT=${HOJE_EXPECTED_TEXT}"
+            -P ${checks}/check-packages.cmake)
 endfunction()
 
 foreach(name IN LISTS HOJE_STATIC_BUILDS)

@@ -1,7 +1,7 @@
-# The black-box cases against hoje.exe, cross-built with mingw-w64 and run
-# under wine: by this harness, and by the harness built as a Windows
+# Registered with every-build.cmake: the black-box cases against hoje.exe,
+# cross-built with mingw-w64 and run under wine: by this harness, and by the harness built as a Windows
 # program, started by wine too, which starts hoje.exe as Windows processes
-# start one another. Included from CMakeLists.txt beside it.
+# start one another. Included from every-build.cmake beside it.
 
 find_program(HOJE_MINGW_CXX NAMES x86_64-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++ NO_CACHE)
 find_program(HOJE_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump NO_CACHE)

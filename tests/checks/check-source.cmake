@@ -1,7 +1,7 @@
 # Makes the source package of a build tree, and checks it.
 #
 #   cmake -DBUILD=... -DCONFIG=... -DDIR=... -DNAME=... -DGIT=... -DSOURCE=...
-#         -P check-source.cmake
+#         -DTEXT=... -P check-source.cmake
 #
 # DIR, made anew, receives NAME.tar.gz, made by the tree's
 # dist-source.cmake (the target `dist_source`). It must hold exactly the files of the commit that the checkout SOURCE has
@@ -16,7 +16,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
 
 make_package("${BUILD}/dist-source.cmake" "${CONFIG}" "${DIR}")
 
@@ -67,7 +67,7 @@ endif()
 set(config "${DIR}/gitconfig")
 file(WRITE "${DIR}/gitattributes" "* text eol=crlf\n")
 file(WRITE "${config}" "[core]\n\tautocrlf = true\n\teol = crlf\n\tattributesFile = ${DIR}/gitattributes\n[tar]\n\tumask = user\n")
-set(make_source ${CMAKE_CURRENT_LIST_DIR}/../packaging/make-source-package.cmake)
+set(make_source ${CMAKE_CURRENT_LIST_DIR}/../../packaging/make-source-package.cmake)
 run(sh -c [[umask 002 && exec "$@"]] sh ${CMAKE_COMMAND} -E env GIT_CONFIG_GLOBAL=${config}
     ${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DNAME=${NAME} -DOUT=${DIR}/configured -P ${make_source})
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${package}" "${DIR}/configured/${NAME}.tar.gz"
@@ -85,7 +85,14 @@ if(NOT readme MATCHES "\n    (cmake --preset [^\n]+)\n")
 endif()
 set(command "${CMAKE_MATCH_1}")
 run(${CMAKE_COMMAND} -E chdir "${tree}" sh -c "${command}")
-if(NOT out MATCHES "Hoje e quinta !$")
+string(LENGTH "${out}" length)
+string(LENGTH "${TEXT}" text_length)
+set(last "")
+if(length GREATER_EQUAL text_length)
+  math(EXPR from "${length} - ${text_length}")
+  string(SUBSTRING "${out}" ${from} -1 last)
+endif()
+if(NOT last STREQUAL TEXT)
   message(FATAL_ERROR "${command}, in ${tree}, ended with '${out}'")
 endif()
 

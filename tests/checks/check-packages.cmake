@@ -1,7 +1,7 @@
 # Makes the Linux package of a build tree, and checks what it holds.
 #
 #   cmake -DBUILD=... -DCONFIG=... -DDIR=... -DPACKAGE=... -DCHANGELOG=...
-#         -DREADELF=... [-DLAUNCHER=a,b] [-DREADME=...] -P check-packages.cmake
+#         -DREADELF=... -DTEXT=... [-DLAUNCHER=a,b] [-DREADME=...] -P check-packages.cmake
 #
 # DIR, made anew, receives PACKAGE, made by the tree's dist.cmake from what
 # it has built (the target `dist` without its build): a
@@ -10,8 +10,8 @@
 # files and modes, in the order of their names, all of it owned by root and
 # dated at the newest entry of the changelog (or SOURCE_DATE_EPOCH); the
 # program in it must be stripped, of its symbols and of the .comment and
-# .note sections, and must run (under LAUNCHER, an emulator, where it is
-# given). A .deb must depend on the C library, at the version that the
+# .note sections, and must run and write TEXT (under LAUNCHER, an emulator,
+# where it is given). A .deb must depend on the C library, at the version that the
 # file README names ("glibc 2.34", say).
 
 cmake_minimum_required(VERSION 3.25)
@@ -23,7 +23,7 @@ set(files
   "-rw-r--r-- share/man/man1/hoje.1.gz")
 set(dirs bin share share/doc share/doc/hoje share/man share/man/man1)
 
-include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
 # The date as tar -tv and dpkg-deb -c list it.
 package_date(date "${CHANGELOG}" "%Y-%m-%d %H:%M")
 # The listings give times in the local zone.
@@ -79,7 +79,7 @@ function(check_program program)
   endif()
   string(REPLACE "," ";" launcher "${LAUNCHER}")
   run(${launcher} "${program}")
-  if(NOT out STREQUAL "Hoje e quinta !")
+  if(NOT out STREQUAL TEXT)
     message(FATAL_ERROR "${PACKAGE}: ${program} wrote '${out}'")
   endif()
 endfunction()

@@ -52,6 +52,8 @@ cd "$work/clone"
 (cd "$source" && git ls-files -z --deleted) | xargs -0 -r rm -f --
 git() { command git -c user.name=hoje -c user.email=hoje@example.org -c commit.gpgSign=false "$@"; }
 git add --all && git commit --quiet --allow-empty -m "as the checkout is now"
+# The text that the program writes, as the tests expect it.
+text=$(cat tests/expected.txt)
 
 fail() {
 	printf 'check-release: %s\n' "$@" >&2
@@ -72,7 +74,7 @@ cp build/dist/SHA256SUMS "$work/SHA256SUMS"
 # an earlier build dated in the future, and compilers first on PATH that
 # fail if they are run.
 git update-index --skip-worktree src/main.cpp
-sed -i 's/Hoje e quinta !/Hoje e sexta !/' src/main.cpp
+sed -i "s/$text/Hoje e sexta !/" src/main.cpp
 find build -exec touch -d '+10 minutes' {} +
 mkdir "$work/compilers"
 for compiler in c++ g++ cc gcc x86_64-linux-gnu-gcc; do
@@ -101,7 +103,7 @@ git checkout --quiet -- src/main.cpp
 # A new commit, released after a build dated in the future: every binary
 # package holds the new program.
 find build -exec touch -d '+10 minutes' {} +
-sed -i 's/Hoje e quinta !/Hoje e sexta !/' src/main.cpp
+sed -i "s/$text/Hoje e sexta !/" src/main.cpp
 git commit --quiet -am "another text"
 packaging/release >"$work/third.log" 2>&1 || { cat "$work/third.log"; fail "the release of another commit failed"; }
 for file in $(sed -n 's/^[0-9a-f]*  \(hoje.*\)/\1/p' "$work/SHA256SUMS"); do

@@ -9,7 +9,7 @@
 # and FORBID those that it must not. FUNCTIONS lists functions that a PE
 # file must import from the DLL named before each.
 
-include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
 
 run("${OBJDUMP}" -p "${FILE}")
 set(dump "${out}")

@@ -1,4 +1,4 @@
-# Helpers for the check scripts.
+# Helpers for the check scripts, which include this file.
 
 # The tools that the checks read (binutils, tar, dpkg, zipinfo) speak the
 # caller's language, and fail on a path that the caller's character set
@@ -62,7 +62,7 @@ endfunction()
 # entry of the changelog.
 function(package_date var changelog format)
   if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-    include(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../packaging/changelog.cmake)
+    include(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../../packaging/changelog.cmake)
     changelog_date(epoch "${changelog}")
     set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
   endif()
@@ -82,10 +82,3 @@ function(require_sorted what)
     message(FATAL_ERROR "${what}: its members are not in the order of their names:\n  ${members}")
   endif()
 endfunction()
-
-# Run as a script (cmake -DCOMMAND=a;b -P run.cmake), it runs COMMAND, and
-# shows what it wrote.
-if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE AND DEFINED COMMAND)
-  run(${COMMAND})
-  message("${out}")
-endif()

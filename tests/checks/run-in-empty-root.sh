@@ -1,21 +1,21 @@
 #!/bin/sh
 # Runs a program alone in an empty root folder, where nothing of the system
-# is to be found: no loader, no library, no /dev, no /proc. It must write the
-# text and exit 0; with standard output on a full device (opened outside the
-# root), it must write the diagnostic and exit 1.
+# is to be found: no loader, no library, no /dev, no /proc. It must write
+# TEXT and exit 0; with standard output on a full device (opened outside
+# the root), it must write the diagnostic and exit 1.
 #
-#   sh run-in-empty-root.sh PROGRAM
+#   sh run-in-empty-root.sh PROGRAM TEXT
 #
 # It needs chroot: as root, or in a user namespace of its own (unshare -r),
 # and a temporary folder whose programs may run (not mounted noexec). Where
 # it has neither it exits 77: skipped.
 set -u
-program=$1
+program=$1 text=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/hoje-root-XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 trap 'exit 1' HUP INT TERM
 mkdir "$work/root" && cp "$program" "$work/root/hoje" || exit 1
-printf 'Hoje e quinta !' >"$work/text"
+printf '%s' "$text" >"$work/text"
 printf 'hoje: write error: No space left on device\n' >"$work/diagnostic"
 : >"$work/nothing"
 

@@ -70,10 +70,10 @@ struct Result {
 	// and was ended.
 	bool held_open = false;
 	bool exited = false;
-	int status = -1; // exit status, when exited
-	int signal = 0;  // terminating signal, when killed by one
-	std::string out; // what reached standard output, if the test reads it
-	std::string err; // the same for standard error
+	int status = -1;               // exit status, when exited
+	int signal = 0;                // terminating signal, when killed by one
+	std::string out;               // what reached standard output, if the test reads it
+	std::string err;               // the same for standard error
 	std::vector<std::string> left; // files left in the working folder
 	// When traced: the length of each write call the program made, in order.
 	std::vector<std::size_t> writes;

@@ -6,12 +6,12 @@
 # Fails where a mutant passes them, where no failing test is one that its
 # line names, or where a mutant does not build.
 #
-#   tests/mutants.sh [DIR]    (DIR, made anew: build/mutants)
+#   tests/mutants/mutants.sh [DIR]    (DIR, made anew: build/mutants)
 #
 # It needs what the native cases need, strace included: without it, the
 # cases that catch some mutants are skipped, and those mutants pass.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 source=$PWD
 dir=${1:-build/mutants}
 jobs=$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)
@@ -78,7 +78,7 @@ while IFS=$'\t' read -r name fault caught texts; do
 		fail "$name: no failing test matches '$caught'; these failed:" "$failed"
 	printf '%-22s caught by %d tests, %s among them\n' "$name" "$(grep -c . <<<"$failed")" \
 		"$(grep -m 1 -E "^($caught)" <<<"$failed")"
-done <"$source/tests/mutants.tsv"
+done <"$source/tests/mutants/mutants.tsv"
 printf '%s' "$original" >"$program"
 
 printf '%d mutants in %d s\n' "$count" "$(($(date +%s) - start))"

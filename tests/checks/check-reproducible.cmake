@@ -13,7 +13,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
 
 if(NOT BUILD_TYPE)
   set(BUILD_TYPE Release)

@@ -14,7 +14,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
 
 function(require what text)
   foreach(re IN LISTS ARGN)

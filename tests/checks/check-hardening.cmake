@@ -12,7 +12,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
 
 run("${READELF}" --file-header --program-headers --dynamic --dyn-syms -W "${FILE}")
 set(required

@@ -122,8 +122,8 @@ std::future<std::string> drain(HANDLE pipe)
 // The milliseconds from now to `deadline`, none where it has passed.
 DWORD until(std::chrono::steady_clock::time_point deadline)
 {
-	auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-		deadline - std::chrono::steady_clock::now());
+	auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+	                                                                  std::chrono::steady_clock::now());
 	return static_cast<DWORD>(std::max<long long>(left.count(), 0));
 }
 
@@ -268,8 +268,9 @@ Result run(const Options &options)
 	// of a case outlives it. What of its job still ran once it had exited
 	// is a fault of its own, and named.
 	JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
-	if (exited && QueryInformationJobObject(job.get(), JobObjectBasicAccountingInformation, &accounting,
-	                                        sizeof accounting, nullptr) &&
+	if (exited &&
+	    QueryInformationJobObject(job.get(), JobObjectBasicAccountingInformation, &accounting,
+	                              sizeof accounting, nullptr) &&
 	    accounting.ActiveProcesses > 0)
 		r.left_running = std::to_string(accounting.ActiveProcesses) + " process(es) of its job\n";
 	TerminateJobObject(job.get(), 255);
@@ -297,11 +298,12 @@ bool prepare_harness()
 	DWORD n = GetFullPathNameA(program.c_str(), MAX_PATH, full, nullptr);
 	if (n == 0 || n >= MAX_PATH) {
 		const DWORD error = GetLastError();
-		std::fprintf(stderr, "hoje_tests: %s: %s (error %lu)\n", program.c_str(),
-		             error == ERROR_FILENAME_EXCED_RANGE
-		                 ? "the full path is longer than MAX_PATH: move the program to a shorter one"
-		                 : "no full path",
-		             error);
+		std::fprintf(
+			stderr, "hoje_tests: %s: %s (error %lu)\n", program.c_str(),
+			error == ERROR_FILENAME_EXCED_RANGE
+				? "the full path is longer than MAX_PATH: move the program to a shorter one"
+				: "no full path",
+			error);
 		return false;
 	}
 	program = full;

@@ -6,7 +6,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
 
 make_package("${SCRIPT}" Release "${DIR}")
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${package}" "${EXPECT}" RESULT_VARIABLE differ)

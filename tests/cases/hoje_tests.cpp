@@ -16,15 +16,16 @@
 // is not the harness's own: a Windows program run under wine. On POSIX, the cases that count
 // write calls use strace (PATH), or wine's call trace for a Windows program.
 
+#include "expected.h"
 #include "process.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <initializer_list>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,11 +35,9 @@ Harness g_harness;
 std::ostream &operator<<(std::ostream &os, const Result &r)
 {
 	os << "timed out: " << r.timed_out << ", output held open after exit: " << r.held_open
-	   << ", exited: " << r.exited
-	   << ", status: " << r.status << ", signal: " << r.signal
-	   << ", stdout: \"" << r.out << "\", stderr: \"" << r.err
-	   << "\", files left: " << r.left.size() << ", left running: \"" << r.left_running
-	   << "\", writes:";
+	   << ", exited: " << r.exited << ", status: " << r.status << ", signal: " << r.signal
+	   << ", stdout: \"" << r.out << "\", stderr: \"" << r.err << "\", files left: " << r.left.size()
+	   << ", left running: \"" << r.left_running << "\", writes:";
 	for (auto n : r.writes)
 		os << ' ' << n;
 	return os;
@@ -46,7 +45,7 @@ std::ostream &operator<<(std::ostream &os, const Result &r)
 
 namespace {
 
-const std::string kText = "Hoje e quinta !";
+const std::string kText = HOJE_EXPECTED_TEXT;
 
 bool on_windows()
 {
@@ -60,9 +59,9 @@ std::string line_end()
 }
 
 // Runs a case, or skips it with the reason this harness cannot run it.
-#define RUN_OR_SKIP(result, options)                                  \
-	if (std::string why = cannot_run(options); !why.empty())      \
-		GTEST_SKIP() << why;                                  \
+#define RUN_OR_SKIP(result, options)                             \
+	if (std::string why = cannot_run(options); !why.empty()) \
+		GTEST_SKIP() << why;                             \
 	const Result result = run(options)
 
 // The program ended by itself, in time, and left nothing running: no
@@ -103,8 +102,7 @@ template <class Case> std::string case_name(const ::testing::TestParamInfo<Case>
 }
 
 // A case of a table, as GoogleTest prints it: by its name.
-template <class Case>
-auto operator<<(std::ostream &os, const Case &c) -> decltype(c.name, os)
+template <class Case> auto operator<<(std::ostream &os, const Case &c) -> decltype(c.name, os)
 {
 	return os << c.name;
 }
@@ -155,13 +153,11 @@ Options output_to_file()
 INSTANTIATE_TEST_SUITE_P(
 	Hoje, Runs,
 	::testing::Values(
-		SuccessCase{"NoArguments", Options{}},
-		SuccessCase{"EmptyEnvironment", no_environment()},
+		SuccessCase{"NoArguments", Options{}}, SuccessCase{"EmptyEnvironment", no_environment()},
 		SuccessCase{"StdoutToAFile", output_to_file()},
 		SuccessCase{"Options", arguments({"-h", "--help", "--version", "-n", "-", "--", "/?"})},
 		SuccessCase{"Numbers", arguments({"0", "5", "-1", "4", "2147483648", "0x7"})},
-		SuccessCase{"ADaysNumber", arguments({"5"})},
-		SuccessCase{"ADaysName", arguments({"sexta"})},
+		SuccessCase{"ADaysNumber", arguments({"5"})}, SuccessCase{"ADaysName", arguments({"sexta"})},
 		SuccessCase{"FormatDirectives", arguments({"%s%s%s%n", "%i", "%99999999d", "%"})},
 		SuccessCase{"EmptyArguments", arguments({"", ""})},
 		SuccessCase{"QuotesAndSpaces", arguments({"a b", "\"", "\\\"", "trailing\\", "'x'"})},
@@ -195,16 +191,15 @@ TEST_P(WriteError, IsReportedWithStatus1)
 	expect_write_error(r, on_windows() ? GetParam().windows_reason : GetParam().posix_reason);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-	Hoje, WriteError,
-	::testing::Values(
-		WriteErrorCase{"StdoutClosed", Output::closed, false, "Bad file descriptor",
-		               "Bad file descriptor"},
-		WriteErrorCase{"DeviceFull", Output::full, false, "No space left on device",
-		               "No space left on device"},
-		WriteErrorCase{"BrokenPipeSigpipeIgnored", Output::broken_pipe, true, "Broken pipe",
-		               "Invalid argument"}),
-	case_name<WriteErrorCase>);
+INSTANTIATE_TEST_SUITE_P(Hoje, WriteError,
+                         ::testing::Values(WriteErrorCase{"StdoutClosed", Output::closed, false,
+                                                          "Bad file descriptor", "Bad file descriptor"},
+                                           WriteErrorCase{"DeviceFull", Output::full, false,
+                                                          "No space left on device",
+                                                          "No space left on device"},
+                                           WriteErrorCase{"BrokenPipeSigpipeIgnored", Output::broken_pipe,
+                                                          true, "Broken pipe", "Invalid argument"}),
+                         case_name<WriteErrorCase>);
 
 // With SIGPIPE at its default action, a POSIX program ends by the signal on
 // a broken pipe, as other tools do.
@@ -293,8 +288,8 @@ TEST_P(WriteCalls, AreOnePerMessage)
 	if (o.output == Output::full) {
 		const std::string diagnostic = "hoje: write error: No space left on device";
 		EXPECT_EQ(r.status, 1);
-		EXPECT_EQ(r.writes, (std::vector<std::size_t>{kText.size(),
-		                                              diagnostic.size() + line_end().size()}));
+		EXPECT_EQ(r.writes,
+		          (std::vector<std::size_t>{kText.size(), diagnostic.size() + line_end().size()}));
 	} else {
 		EXPECT_EQ(r.status, 0);
 		EXPECT_EQ(r.writes, std::vector<std::size_t>{kText.size()});
@@ -304,17 +299,17 @@ TEST_P(WriteCalls, AreOnePerMessage)
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(
-	Hoje, WriteCalls,
-	::testing::Values(WriteCallCase{"TextToPipe", Output::pipe, Output::pipe},
-	                  WriteCallCase{"TextToFile", Output::file, Output::pipe},
-	                  WriteCallCase{"TextToDevice", Output::null, Output::pipe},
-	                  WriteCallCase{"TextToTerminal", Output::terminal, Output::pipe},
-	                  WriteCallCase{"DiagnosticToPipe", Output::full, Output::pipe},
-	                  WriteCallCase{"DiagnosticToFile", Output::full, Output::file},
-	                  WriteCallCase{"DiagnosticToDevice", Output::full, Output::null},
-	                  WriteCallCase{"DiagnosticToTerminal", Output::full, Output::terminal}),
-	case_name<WriteCallCase>);
+INSTANTIATE_TEST_SUITE_P(Hoje, WriteCalls,
+                         ::testing::Values(WriteCallCase{"TextToPipe", Output::pipe, Output::pipe},
+                                           WriteCallCase{"TextToFile", Output::file, Output::pipe},
+                                           WriteCallCase{"TextToDevice", Output::null, Output::pipe},
+                                           WriteCallCase{"TextToTerminal", Output::terminal, Output::pipe},
+                                           WriteCallCase{"DiagnosticToPipe", Output::full, Output::pipe},
+                                           WriteCallCase{"DiagnosticToFile", Output::full, Output::file},
+                                           WriteCallCase{"DiagnosticToDevice", Output::full, Output::null},
+                                           WriteCallCase{"DiagnosticToTerminal", Output::full,
+                                                         Output::terminal}),
+                         case_name<WriteCallCase>);
 
 // The program asks the system for nothing beyond its job, as the system
 // calls that strace lists show: it writes no file, wherever it could (not
@@ -352,22 +347,21 @@ bool any_of(const std::string &name, std::initializer_list<const char *> names)
 // Why the call is beyond the program's job, or "" where it is not.
 std::string beyond_its_job(const Call &c, bool emulated)
 {
-	const bool opens_to_write = any_of(c.name, {"open", "openat", "openat2"}) &&
-	                            (c.args.find("O_WRONLY") != std::string::npos ||
-	                             c.args.find("O_RDWR") != std::string::npos ||
-	                             c.args.find("O_CREAT") != std::string::npos ||
-	                             c.args.find("O_TRUNC") != std::string::npos);
-	if (opens_to_write ||
-	    any_of(c.name, {"creat", "mkdir", "mkdirat", "rmdir", "unlink", "unlinkat", "rename", "renameat",
-	                    "renameat2", "link", "linkat", "symlink", "symlinkat", "truncate", "mknod", "mknodat"}))
+	const bool opens_to_write =
+		any_of(c.name, {"open", "openat", "openat2"}) &&
+		(c.args.find("O_WRONLY") != std::string::npos || c.args.find("O_RDWR") != std::string::npos ||
+	         c.args.find("O_CREAT") != std::string::npos || c.args.find("O_TRUNC") != std::string::npos);
+	if (opens_to_write || any_of(c.name, {"creat", "mkdir", "mkdirat", "rmdir", "unlink", "unlinkat",
+	                                      "rename", "renameat", "renameat2", "link", "linkat", "symlink",
+	                                      "symlinkat", "truncate", "mknod", "mknodat"}))
 		return "changes a file";
 	if (any_of(c.name, {"read", "readv", "pread64", "preadv", "preadv2"}) && c.args.rfind("0,", 0) == 0)
 		return "reads standard input";
 	if (emulated)
 		return "";
-	if (any_of(c.name, {"nanosleep", "clock_nanosleep", "pause", "alarm", "setitimer", "select", "pselect6",
-	                    "poll", "ppoll", "epoll_wait", "epoll_pwait", "epoll_pwait2", "rt_sigsuspend",
-	                    "rt_sigtimedwait", "wait4", "waitid"}))
+	if (any_of(c.name, {"nanosleep", "clock_nanosleep", "pause", "alarm", "setitimer", "select",
+	                    "pselect6", "poll", "ppoll", "epoll_wait", "epoll_pwait", "epoll_pwait2",
+	                    "rt_sigsuspend", "rt_sigtimedwait", "wait4", "waitid"}))
 		return "waits";
 	if (any_of(c.name, {"fork", "vfork", "clone", "clone3"}))
 		return "starts a process";
@@ -377,8 +371,9 @@ std::string beyond_its_job(const Call &c, bool emulated)
 TEST(Hoje, AsksForNothingBeyondItsJob)
 {
 	if (on_windows())
-		GTEST_SKIP() << "wine's own calls (its files, its threads) cannot be told from the program's: "
-		                "the Linux builds' cases show what this one would";
+		GTEST_SKIP()
+			<< "wine's own calls (its files, its threads) cannot be told from the program's: "
+			   "the Linux builds' cases show what this one would";
 	Options o;
 	o.calls = true;
 	o.input = Input::data;

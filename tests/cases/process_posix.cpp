@@ -2,9 +2,11 @@
 // child made by fork and exec, its standard streams on pipes, files,
 // devices or a pseudo-terminal. The cases that count write calls run it
 // under strace, or, for a Windows program run under wine (the command
-// `env NAME=VALUE... WINE PROGRAM`), with wine's call trace on.
+// `env NAME=VALUE... WINE PROGRAM`), with wine's call trace on; traces.cpp
+// reads the traces.
 
 #include "process.h"
+#include "traces.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,10 +20,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -202,12 +204,24 @@ std::vector<std::string> command_for(const Options &options, const std::string &
 	// LeakSanitizer, in a build with the sanitizers, refuses to run under
 	// ptrace and says so: its check is off in the traced runs alone.
 	if (options.trace && g_harness.platform == Platform::posix)
-		words = {g_harness.strace, "-qq", "-o", trace_file,
-		         "-e", "trace=write,writev,pwrite64,pwritev,pwritev2",
-		         "-E", "ASAN_OPTIONS=detect_leaks=0", "--"};
+		words = {g_harness.strace,
+		         "-qq",
+		         "-o",
+		         trace_file,
+		         "-e",
+		         "trace=write,writev,pwrite64,pwritev,pwritev2",
+		         "-E",
+		         "ASAN_OPTIONS=detect_leaks=0",
+		         "--"};
 	else if (options.calls)
-		words = {g_harness.strace, "-f", "-qq", "-o", trace_file,
-		         "-E", "ASAN_OPTIONS=detect_leaks=0", "--"};
+		words = {g_harness.strace,
+		         "-f",
+		         "-qq",
+		         "-o",
+		         trace_file,
+		         "-E",
+		         "ASAN_OPTIONS=detect_leaks=0",
+		         "--"};
 	words.insert(words.end(), g_harness.command.begin(), g_harness.command.end());
 	words.insert(words.end(), options.args.begin(), options.args.end());
 	if (!options.trace || g_harness.platform != Platform::windows)
@@ -228,162 +242,6 @@ std::vector<std::string> command_for(const Options &options, const std::string &
 	return words;
 }
 
-std::vector<std::string> lines(const std::string &text)
-{
-	std::vector<std::string> out;
-	std::istringstream in(text);
-	for (std::string line; std::getline(in, line);)
-		out.push_back(line);
-	return out;
-}
-
-bool ends_with(const std::string &s, const std::string &end)
-{
-	return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
-
-bool is_digit(char c)
-{
-	return c >= '0' && c <= '9';
-}
-
-// The number that starts at `at` in `s`, and where it ends.
-std::size_t number_at(const std::string &s, std::size_t &at)
-{
-	std::size_t n = 0;
-	for (; at < s.size() && is_digit(s[at]); ++at)
-		n = n * 10 + static_cast<std::size_t>(s[at] - '0');
-	return n;
-}
-
-// The length of each write call in an strace log of write calls, whose
-// lines read `name(fd, arguments) = result`: the bytes that it hands the
-// system, the count of a write (its last argument) or pwrite64 (the one
-// before its offset), the sum of the iov_len fields of a writev, pwritev
-// or pwritev2 (musl writes a stream's buffer with writev, beside an empty
-// second buffer). The result would not do: a failed call returns -1.
-std::vector<std::size_t> strace_writes(const std::string &log)
-{
-	std::vector<std::size_t> writes;
-	for (const auto &line : lines(log)) {
-		const std::size_t open = line.find('(');
-		const std::size_t result = line.rfind(" = ");
-		if (open == std::string::npos || open == 0 || result == std::string::npos || result < open)
-			continue;
-		const std::string name = line.substr(0, open);
-		std::size_t close = line.find_last_not_of(' ', result);
-		if (name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos ||
-		    line[close] != ')')
-			continue;
-		const std::string args = line.substr(open + 1, close - open - 1);
-		std::size_t length = 0;
-		if (name.find("writev") != std::string::npos) {
-			const std::string field = "iov_len=";
-			for (std::size_t at = args.find(field); at != std::string::npos;
-			     at = args.find(field, at)) {
-				at += field.size();
-				length += number_at(args, at);
-			}
-		} else {
-			// The arguments after the data, which strace quotes: the count,
-			// then pwrite64's offset.
-			std::size_t at = args.rfind(", ");
-			if (name == "pwrite64" && at != std::string::npos && at > 0)
-				at = args.rfind(", ", at - 1);
-			if (at == std::string::npos)
-				continue;
-			at += 2;
-			length = number_at(args, at);
-		}
-		writes.push_back(length);
-	}
-	return writes;
-}
-
-// The thread that a line of wine's trace names just before `at`, where
-// ":trace:" or ":Call " starts: 4 to 8 hexadecimal digits, after the
-// start of the line or anything but one; "" where there is none.
-std::string thread_before(const std::string &line, std::size_t at)
-{
-	auto hex = [](char c) { return is_digit(c) || (c >= 'a' && c <= 'f'); };
-	std::size_t start = at;
-	while (start > 0 && hex(line[start - 1]))
-		--start;
-	const std::size_t n = at - start;
-	return n >= 4 && n <= 8 ? line.substr(start, n) : "";
-}
-
-// The length of each call to the Windows API's write functions in wine's
-// call trace made by the program's own thread: the one that loaded the
-// program's file. Other lines, and other processes' trace, may stand
-// between and around them, and within a line. The trace shows the file's
-// path on wine's drive Z:, its backslashes doubled, and cuts a long one
-// short, marked "...": such a path is the program's where the program's
-// path starts with it.
-std::vector<std::size_t> wine_writes(const std::string &trace, const std::string &program)
-{
-	const std::string name = "\\\\" + fs::path(program).filename().string();
-	std::string shown = "Z:";
-	for (char c : program)
-		shown += c == '/' ? std::string("\\\\") : std::string(1, c);
-	const std::string loaded = " Loaded L\"";
-	std::string thread;
-	std::vector<std::size_t> writes;
-	for (const auto &line : lines(trace)) {
-		if (thread.empty()) {
-			// `<thread>:trace:loaddll:<function> Loaded L"<path>"[...] at ...`
-			const std::size_t at = line.find(":trace:loaddll:");
-			const std::size_t from = line.find(loaded, at);
-			if (at == std::string::npos || from == std::string::npos)
-				continue;
-			const std::size_t start = from + loaded.size();
-			const std::size_t end = line.find('"', start);
-			if (end == std::string::npos)
-				continue;
-			const std::string path = line.substr(start, end - start);
-			const bool cut = line.compare(end + 1, 3, "...") == 0;
-			if (cut ? shown.rfind(path, 0) == 0 : ends_with(path, name))
-				thread = thread_before(line, at);
-			continue;
-		}
-		// `<thread>:Call KERNEL32.WriteFile(<handle>,<buffer>,<length>,...`
-		const std::string call = ":Call KERNEL32.";
-		for (std::size_t at = line.find(call); at != std::string::npos;
-		     at = line.find(call, at + 1)) {
-			std::size_t open = at + call.size();
-			const std::size_t paren = line.find('(', open);
-			const std::string function = line.substr(open, paren - open);
-			if (paren == std::string::npos ||
-			    (function != "WriteFile" && function != "WriteConsoleA" && function != "WriteConsoleW") ||
-			    thread_before(line, at) != thread)
-				continue;
-			const std::size_t first = line.find(',', paren);
-			const std::size_t second = first == std::string::npos ? first : line.find(',', first + 1);
-			if (second != std::string::npos)
-				writes.push_back(std::stoul(line.substr(second + 1), nullptr, 16));
-		}
-	}
-	return writes;
-}
-
-// What a failed case shows of standard error, where wine's call trace
-// went too: the program's own lines, wine's messages (an error of its
-// own, say), and the trace's write calls with what they returned, not
-// the many thousand lines of the rest of the trace.
-std::string untraced(const std::string &err)
-{
-	std::string out;
-	for (const auto &line : lines(err)) {
-		const bool traced = line.find("Call ") != std::string::npos ||
-		                    line.find("Ret ") != std::string::npos ||
-		                    line.find(":trace:") != std::string::npos ||
-		                    line.find("Starting thread proc") != std::string::npos;
-		if (!traced || line.find("KERNEL32.Write") != std::string::npos)
-			out += line + '\n';
-	}
-	return out;
-}
-
 // Why strace cannot trace here, or "" where it can: a container's seccomp
 // profile, Yama's ptrace_scope, or a tracer already on the harness may
 // forbid ptrace, and strace then fails at once and says why. Asked once,
@@ -393,7 +251,8 @@ std::string strace_refusal()
 	static const std::string why = [] {
 		Pipe err = make_pipe();
 		Fd null = open_file("/dev/null", O_RDWR);
-		std::string words[] = {g_harness.strace, "-qq", "-o", "/dev/null", "--", g_harness.strace, "-V"};
+		std::string words[] = {g_harness.strace, "-qq", "-o", "/dev/null", "--",
+		                       g_harness.strace, "-V"};
 		std::vector<char *> argv;
 		for (auto &w : words)
 			argv.push_back(w.data());
@@ -402,7 +261,8 @@ std::string strace_refusal()
 		if (pid < 0)
 			throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
 		if (pid == 0) {
-			if (::dup2(null.get(), 0) < 0 || ::dup2(null.get(), 1) < 0 || ::dup2(err.write.get(), 2) < 0)
+			if (::dup2(null.get(), 0) < 0 || ::dup2(null.get(), 1) < 0 ||
+			    ::dup2(err.write.get(), 2) < 0)
 				::_exit(126);
 			::execv(argv[0], argv.data());
 			::_exit(127);
@@ -423,7 +283,8 @@ std::string strace_refusal()
 			return std::string();
 		std::string line = said.substr(0, said.find('\n'));
 		return "strace cannot trace here (a seccomp profile, ptrace_scope or another tracer forbids "
-		       "ptrace): " + (line.empty() ? std::string("it failed") : line);
+		       "ptrace): " +
+		       (line.empty() ? std::string("it failed") : line);
 	}();
 	return why;
 }
@@ -465,8 +326,8 @@ namespace {
 std::vector<char *> environment_for(const Options &options)
 {
 	std::vector<char *> env;
-	const bool alone = options.calls || options.input == Input::closed || options.output == Output::closed ||
-	                   options.error == Output::closed;
+	const bool alone = options.calls || options.input == Input::closed ||
+	                   options.output == Output::closed || options.error == Output::closed;
 	for (char **e = environ; !options.empty_environment && *e; ++e) {
 		if (!(alone && std::strncmp(*e, "LD_PRELOAD=", 11) == 0))
 			env.push_back(*e);
@@ -679,7 +540,8 @@ Result run_once(const Options &options)
 	// fault of its own, and named.
 	// (What holds the output has had its time already.)
 	if (w.exited)
-		r.left_running = processes_of_group(pid, w.held_open ? std::chrono::milliseconds(0) : kAfterExit);
+		r.left_running =
+			processes_of_group(pid, w.held_open ? std::chrono::milliseconds(0) : kAfterExit);
 	::kill(-pid, SIGKILL);
 	running_group = 0;
 	if (!w.exited) {

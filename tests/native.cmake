@@ -1,0 +1,88 @@
+# Registered in every test tree but a Windows one: the cases and checks of
+# this tree's program and its install, which are what a distribution's
+# build runs. Included from CMakeLists.txt beside it.
+
+# Natively, the cases that count write calls use strace, and are skipped
+# without it.
+find_program(HOJE_STRACE NAMES strace NO_CACHE)
+set(strace_arg "")
+if(HOJE_STRACE)
+  set(strace_arg "--strace=${HOJE_STRACE}")
+else()
+  message(WARNING "strace not found (Debian: strace): the native and static write-call cases will be skipped")
+endif()
+if(GTest_FOUND)
+  add_cases(${HOJE_TEST_PREFIX} COMMAND ${program} ARGS ${strace_arg})
+  # The harness ends what a program leaves behind, and keeps its time limit.
+  add_check(NAME tests.stray-child
+    COMMAND sh ${checks}/check-stray-child.sh $<TARGET_FILE:leaves_child> $<TARGET_FILE:hoje_tests>)
+  set_tests_properties(tests.stray-child PROPERTIES SKIP_RETURN_CODE 77)
+endif()
+
+# The program writes the text, and nothing else, and exits 0, whatever it
+# is given: checked without GoogleTest too.
+add_check(NAME native.output
+  COMMAND ${CMAKE_COMMAND} "-DPROGRAM=${program}" "-DTEXT=${HOJE_EXPECTED_TEXT}"
+          -DDIR=${CMAKE_CURRENT_BINARY_DIR}/output -P ${checks}/check-output.cmake)
+# And own_group ends what a check leaves, however the check ends.
+add_check(NAME tests.own-group
+  COMMAND sh ${checks}/check-own-group.sh $<TARGET_FILE:own_group> $<TARGET_FILE:leaves_child>)
+set_tests_properties(tests.own-group PROPERTIES SKIP_RETURN_CODE 77)
+
+# Built again in another folder, with the same build type and the same
+# cache entries that shape the program (compiler, flags of every
+# configuration, hardening, sanitizers) and its package (its maintainer),
+# the program comes out the same. That build installs into other folders
+# (GNUInstallDirs's values, relative and absolute, one with a blank), which
+# must change nothing in the program, nor in its package (package.layout).
+set(shaping "")
+get_property(entries DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTY CACHE_VARIABLES)
+foreach(entry IN LISTS entries)
+  if(entry MATCHES "^(CMAKE_CXX_COMPILER|CMAKE_(CXX|EXE_LINKER)_FLAGS(_[A-Z]+)?|HOJE_(HARDENING|SANITIZE|STATIC|PACKAGE_CONTACT))$")
+    string(APPEND shaping "set(${entry} [==[${${entry}}]==] CACHE STRING \"\")\n")
+  endif()
+endforeach()
+string(APPEND shaping [[
+set(CMAKE_INSTALL_BINDIR /opt/hoje-programs/sbin CACHE PATH "")
+set(CMAKE_INSTALL_MANDIR man CACHE PATH "")
+set(CMAKE_INSTALL_DOCDIR "/srv/hoje documents" CACHE PATH "")
+]])
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/rebuild-cache.cmake "${shaping}")
+set(rebuilt ${CMAKE_CURRENT_BINARY_DIR}/rebuilt)
+add_check(NAME native.reproducible
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DDIR=${rebuilt}
+          -DFILE=$<TARGET_FILE:hoje> -DBUILD_TYPE=$<CONFIG>
+          -DCACHE=${CMAKE_CURRENT_BINARY_DIR}/rebuild-cache.cmake -P ${checks}/check-reproducible.cmake)
+set_tests_properties(native.reproducible PROPERTIES FIXTURES_SETUP rebuilt)
+
+# The program is hardened as Debian's build flags harden it. Its calls are
+# fortified in an optimised build with GCC: glibc's fortified printf and
+# fprintf need GCC's __va_arg_pack in C++, which Clang lacks.
+if(HOJE_HARDENING AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF" AND CMAKE_READELF AND NOT HOJE_STATIC)
+  find_program(HOJE_HARDENING_CHECK hardening-check NO_CACHE)
+  if(NOT HOJE_HARDENING_CHECK)
+    message(WARNING "hardening-check not found (Debian: devscripts): native.hardening reads the ELF headers alone")
+  endif()
+  add_check(NAME native.hardening
+    COMMAND ${CMAKE_COMMAND} -DREADELF=${CMAKE_READELF} -DFILE=$<TARGET_FILE:hoje>
+            -DFORTIFY=$<AND:${HOJE_FORTIFIED_CONFIG},$<STREQUAL:${CMAKE_CXX_COMPILER_ID},GNU>> -DHARDENING_CHECK=${HOJE_HARDENING_CHECK}
+            -P ${checks}/check-hardening.cmake)
+endif()
+
+# The program as it ships needs the C library alone at run time, and its
+# install, stripped as packagers strip it, puts each file where this
+# tree's install folders say, and where the other build's say. (A program
+# built with the sanitizers loads their libraries, and is not for
+# packages.)
+if(NOT HOJE_SANITIZE)
+  if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF" AND CMAKE_OBJDUMP)
+    add_check(NAME native.imports
+      COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DFILE=$<TARGET_FILE:hoje>
+              -DEXPECT=libc.so.6 -P ${checks}/check-imports.cmake)
+  endif()
+  add_check(NAME native.install
+    COMMAND ${CMAKE_COMMAND} "-DTREES=${PROJECT_BINARY_DIR}|${rebuilt}" -DCONFIG=$<CONFIG>
+            -DDIR=${CMAKE_CURRENT_BINARY_DIR}/installed -DREADELF=${CMAKE_READELF}
+            "-DTEXT=${HOJE_EXPECTED_TEXT}" -P ${checks}/check-install.cmake)
+  set_tests_properties(native.install PROPERTIES FIXTURES_REQUIRED rebuilt)
+endif()
