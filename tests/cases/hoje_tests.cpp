@@ -378,10 +378,8 @@ TEST(Hoje, AsksForNothingBeyondItsJob)
 	o.calls = true;
 	o.input = Input::data;
 	RUN_OR_SKIP(r, o);
+	expect_success(r);
 	SCOPED_TRACE(::testing::PrintToString(r));
-	expect_ended_alone(r);
-	EXPECT_EQ(r.out, kText);
-	EXPECT_EQ(r.status, 0);
 	const bool emulated = g_harness.command.size() > 1;
 	std::string beyond;
 	for (const auto &line : r.calls) {

@@ -341,7 +341,7 @@ std::vector<char *> environment_for(const Options &options)
 struct ProcessInfo {
 	bool exists = false;
 	bool ended = false; // a zombie, whose parent has yet to reap it
-	pid_t parent = 0, group = 0;
+	pid_t pid = 0, parent = 0, group = 0;
 	std::string command;
 };
 
@@ -376,6 +376,7 @@ ProcessInfo process_info(const std::string &pid)
 		return p;
 	p.exists = true;
 	p.ended = state == "Z";
+	p.pid = static_cast<pid_t>(std::atol(pid.c_str()));
 	p.parent = static_cast<pid_t>(parent);
 	p.group = static_cast<pid_t>(group);
 	p.command = read_proc("/proc/" + pid + "/cmdline");
@@ -385,20 +386,36 @@ ProcessInfo process_info(const std::string &pid)
 	return p;
 }
 
-// Each running process that `pick` takes, a line each.
-template <class Pick> std::string processes(Pick pick)
+// Each running process that `pick` takes.
+template <class Pick> std::vector<ProcessInfo> running(Pick pick)
 {
-	std::string found;
+	std::vector<ProcessInfo> found;
 	std::error_code ignored;
 	for (const auto &entry : fs::directory_iterator("/proc", ignored)) {
 		const std::string pid = entry.path().filename().string();
 		if (pid.find_first_not_of("0123456789") != std::string::npos)
 			continue;
-		const ProcessInfo p = process_info(pid);
+		ProcessInfo p = process_info(pid);
 		if (p.exists && !p.ended && pick(p))
-			found += "process " + pid + ": " + p.command + "\n";
+			found.push_back(std::move(p));
 	}
 	return found;
+}
+
+// The processes, a line each.
+std::string described(const std::vector<ProcessInfo> &processes)
+{
+	std::string text;
+	for (const auto &p : processes)
+		text += "process " + std::to_string(p.pid) + ": " + p.command + "\n";
+	return text;
+}
+
+// Reaps whatever of the harness's children has ended.
+void reap_ended()
+{
+	while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+	}
 }
 
 // What of the case's process group `group` still runs, a line each, ""
@@ -410,11 +427,10 @@ std::string processes_of_group(pid_t group, std::chrono::milliseconds grace)
 	const auto until = std::chrono::steady_clock::now() + grace;
 	std::string found;
 	do {
-		while (::waitpid(-1, nullptr, WNOHANG) > 0) {
-		}
+		reap_ended();
 		if (::kill(-group, 0) != 0)
 			return "";
-		found = processes([group](const ProcessInfo &p) { return p.group == group; });
+		found = described(running([group](const ProcessInfo &p) { return p.group == group; }));
 		if (found.empty() && !fs::exists("/proc/self/stat"))
 			found = "a process of its group\n";
 		if (!found.empty())
@@ -432,20 +448,18 @@ std::string end_strays(pid_t group)
 {
 	const auto until = std::chrono::steady_clock::now() + kAfterExit;
 	while (::kill(-group, 0) == 0 && std::chrono::steady_clock::now() < until) {
-		while (::waitpid(-1, nullptr, WNOHANG) > 0) {
-		}
+		reap_ended();
 		::usleep(1000);
 	}
 	const pid_t self = ::getpid();
-	const std::string found = processes([self](const ProcessInfo &p) { return p.parent == self; });
-	for (const auto &line : lines(found)) {
-		const pid_t pid = static_cast<pid_t>(std::atol(line.c_str() + std::strlen("process ")));
-		::kill(pid, SIGKILL);
-		::waitpid(pid, nullptr, 0);
+	const std::vector<ProcessInfo> strays =
+		running([self](const ProcessInfo &p) { return p.parent == self; });
+	for (const auto &p : strays) {
+		::kill(p.pid, SIGKILL);
+		::waitpid(p.pid, nullptr, 0);
 	}
-	while (::waitpid(-1, nullptr, WNOHANG) > 0) {
-	}
-	return found;
+	reap_ended();
+	return described(strays);
 }
 
 Result run_once(const Options &options)

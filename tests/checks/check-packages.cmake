@@ -73,10 +73,7 @@ endfunction()
 # The program in the unpacked tree has no symbol table, no .comment and no
 # .note section, and writes the text.
 function(check_program program)
-  run("${READELF}" -S -W "${program}")
-  if(out MATCHES "[ \t](\\.symtab|\\.comment|\\.note)[ \t]")
-    message(FATAL_ERROR "${PACKAGE}: ${program} is not stripped: it has ${CMAKE_MATCH_1}")
-  endif()
+  require_stripped("${READELF}" "${program}" "${PACKAGE}")
   string(REPLACE "," ";" launcher "${LAUNCHER}")
   run(${launcher} "${program}")
   if(NOT out STREQUAL TEXT)

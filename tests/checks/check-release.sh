@@ -117,37 +117,28 @@ tar -xzf build/dist/hoje-*-linux-x86_64.tar.gz -C "$work/third"
 	fail "the x86-64 tarball's program does not write the new commit's text"
 git reset --quiet --hard HEAD~1
 
-# A version with no changelog entry.
-sed -i 's/^  VERSION [0-9.]*$/  VERSION 99.0.0/' CMakeLists.txt
-grep -q '^  VERSION 99.0.0$' CMakeLists.txt || fail "CMakeLists.txt: no VERSION line to raise"
-git commit --quiet -am "version 99.0.0, with no changelog entry"
-if packaging/release >"$work/version.log" 2>&1; then
-	fail "a release of a version with no changelog entry succeeded"
-fi
-# CMake folds its messages' lines.
-tr -s '\n ' '  ' <"$work/version.log" | grep -q 'the newest entry is for [0-9.]*, but project(VERSION) is 99.0.0' ||
-	{ cat "$work/version.log"; fail "the release did not say that the changelog has no entry for 99.0.0"; }
-if grep -q 'Building\|Configuring' "$work/version.log"; then
-	fail "the release configured or built before it refused the version"
-fi
-leftover=$(find build -path '*/dist*' -name 'hoje*' | sort)
-[ -z "$leftover" ] || fail "packages left behind:" "$leftover"
-git reset --quiet --hard HEAD~1
-
 # refused WHAT EXPECT: commits the change made, and checks that the release
-# refuses it before it builds anything, saying EXPECT; then drops it.
+# refuses it before it builds anything, saying EXPECT, and leaves no
+# package, not even one of the run before; then drops the change.
 refused() {
 	git commit --quiet -am "$1"
 	if packaging/release >"$work/refused.log" 2>&1; then
 		fail "a release of $1 succeeded"
 	fi
+	# (CMake folds its messages' lines.)
 	tr -s '\n ' '  ' <"$work/refused.log" | grep -q -F "$2" ||
 		{ cat "$work/refused.log"; fail "the release of $1 did not say: $2"; }
 	if grep -q 'Building\|Configuring' "$work/refused.log"; then
 		fail "the release of $1 configured or built before it refused"
 	fi
+	leftover=$(find build -path '*/dist*' -name 'hoje*' | sort)
+	[ -z "$leftover" ] || fail "packages left behind by the release of $1:" "$leftover"
 	git reset --quiet --hard HEAD~1
 }
+version=$(sed -n '1s/^hoje (\([^)]*\)).*/\1/p' packaging/changelog)
+sed -i 's/^  VERSION [0-9.]*$/  VERSION 99.0.0/' CMakeLists.txt
+grep -q '^  VERSION 99.0.0$' CMakeLists.txt || fail "CMakeLists.txt: no VERSION line to raise"
+refused "a version with no changelog entry" "the newest entry is for $version, but project(VERSION) is 99.0.0"
 sed -i '1s/) [a-z]*;/) UNRELEASED;/' packaging/changelog
 refused "a changelog entry left UNRELEASED" "the newest entry is UNRELEASED"
 sed -i '/hoje-[0-9.]*-win64\.zip/d' README.md

@@ -61,14 +61,24 @@ endfunction()
 # package is dated: SOURCE_DATE_EPOCH where it is set, else the newest
 # entry of the changelog.
 function(package_date var changelog format)
-  if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-    include(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../../packaging/changelog.cmake)
+  include(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../../packaging/changelog.cmake)
+  if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(epoch "$ENV{SOURCE_DATE_EPOCH}")
+  else()
     changelog_date(epoch "${changelog}")
-    set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
   endif()
-  # string(TIMESTAMP) gives the time SOURCE_DATE_EPOCH sets.
-  string(TIMESTAMP date "${format}" UTC)
+  changelog_timestamp(date ${epoch} "${format}")
   set(${var} "${date}" PARENT_SCOPE)
+endfunction()
+
+# require_stripped(READELF PROGRAM WHAT): stops the script unless the ELF
+# program PROGRAM has no symbol table, no .comment and no .note section, as
+# a stripped install leaves it; WHAT names it in the message.
+function(require_stripped readelf program what)
+  run("${readelf}" -S -W "${program}")
+  if(out MATCHES "[ \t](\\.symtab|\\.comment|\\.note)[ \t]")
+    message(FATAL_ERROR "${what}: ${program} is not stripped: it has ${CMAKE_MATCH_1}")
+  endif()
 endfunction()
 
 # require_sorted(WHAT PATH...): stops the script unless the paths of an
