@@ -80,7 +80,11 @@ set(wine_env
 # again, it replaces the one before; if the run is cut short before it is
 # stopped, it exits by itself 20 seconds after the last case.
 foreach(action start stop)
-  add_check(NAME windows.wine-${action} WORKING_DIRECTORY /
+  set(leave "")
+  if(action STREQUAL "start")
+    set(leave LEAVE_SESSIONS)
+  endif()
+  add_check(NAME windows.wine-${action} WORKING_DIRECTORY / ${leave}
     COMMAND ${CMAKE_COMMAND} -DACTION=${action} -DWINE=${HOJE_WINE}
             -DWINESERVER=${HOJE_WINESERVER} -DPERSIST=20
             -P ${checks}/wine-server.cmake)

@@ -5,6 +5,7 @@
 // `env NAME=VALUE... WINE PROGRAM`), with wine's call trace on; traces.cpp
 // reads the traces.
 
+#include "../fixtures/refuse_kill_all.h"
 #include "process.h"
 #include "traces.h"
 
@@ -642,9 +643,14 @@ bool prepare_harness()
 #ifdef __linux__
 	// What the program starts and leaves becomes the harness's child once
 	// its parent is gone, even in a session of its own: the harness sees
-	// it, and ends it.
+	// it, and ends it. And the harness ends, with its case, when whoever
+	// ran it goes.
 	::prctl(PR_SET_CHILD_SUBREAPER, 1);
+	::prctl(PR_SET_PDEATHSIG, SIGTERM);
 #endif
+	// Nothing that a case starts may signal every process of the user.
+	if (std::string why = refuse_kill_all(); !why.empty())
+		std::fprintf(stderr, "hoje_tests: kill(-1) is not refused here (%s)\n", why.c_str());
 	struct sigaction end = {};
 	end.sa_handler = end_case_and_die;
 	sigemptyset(&end.sa_mask);

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Checks that own_group ends all that a check started: when the check ends,
 # when the caller that ran own_group is killed (as CTest is, by a CI
-# time-out), and when own_group itself is killed (as at a test's time-out).
+# time-out), and when own_group itself is killed (as at a test's time-out),
+# what left the check's group included; and that a check cannot signal
+# every process of the user.
 # The checks here run leaves_child, whose child sleeps for a minute.
 # Skipped (77) where it cannot see which processes run.
 #
@@ -59,5 +61,19 @@ starts "$tag"
 kill -KILL $!
 ends "after it was killed" "$tag"
 
-[ "$fail" -eq 0 ] && echo "own_group ends what a check leaves, however it ends"
+# What left the check's group (a program in a session of its own, whose
+# child is orphaned) ends with it too.
+tag=own-group-session-$$
+"$own_group" sh -c 'setsid "$0" "$1" && exec sleep 60' "$leaves_child" "$tag" >/dev/null &
+starts "$tag"
+kill -KILL $!
+ends "after it was killed, of a session of its own" "$tag"
+
+# And a check cannot signal every process of the user.
+if said=$("$own_group" sh -c 'kill -0 -1 2>&1 && echo "kill -0 -1 succeeded"' 2>&1); then
+	printf 'a check may signal every process of the user:\n%s\n' "$said"
+	fail=1
+fi
+
+[ "$fail" -eq 0 ] && echo "own_group ends what a check leaves, however it ends, and refuses kill(-1)"
 exit "$fail"
