@@ -66,9 +66,11 @@ else()
 endif()
 
 # A prefix of its own in the build folder, with wine's debug chatter off and
-# no Mono or Gecko installers.
+# no Mono or Gecko installers; its server's folder in the tests' temporary
+# folder, for every wine process of the run.
 set(wine_env
   "WINEPREFIX=${CMAKE_CURRENT_BINARY_DIR}/wineprefix"
+  "TMPDIR=${test_tmp}"
   "WINEDEBUG=-all"
   "WINEDLLOVERRIDES=mscoree,mshtml=")
 

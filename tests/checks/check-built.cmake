@@ -1,7 +1,7 @@
 # Writes, or checks, the digest of the sources as a build tree last built
 # them, so that a test run tests one build.
 #
-#   cmake -DLIST=... -DDIGEST=... -DACTION=write|check|end -P check-built.cmake
+#   cmake -DLIST=... -DDIGEST=... -DTMP=... -DACTION=write|check|end -P check-built.cmake
 #
 # LIST names the files that go into the builds, a line each. write (at the
 # end of each build) writes their SHA-256 sums to DIGEST; check (before the
@@ -37,6 +37,15 @@ elseif(ACTION STREQUAL "check")
     endif()
   endif()
   file(WRITE "${owner_file}" "${run}")
+  # The run's temporary folder, TMP, holds nothing of an earlier run that
+  # was cut short, but the folder of wine's server, which may outlive it
+  # for a while.
+  file(GLOB left LIST_DIRECTORIES true "${TMP}/*")
+  list(FILTER left EXCLUDE REGEX "/wine-[^/]*$")
+  if(left)
+    file(REMOVE_RECURSE ${left})
+  endif()
+  file(MAKE_DIRECTORY "${TMP}")
 endif()
 
 # (As UTF-8: by default, file(STRINGS) breaks a line at any byte that is
