@@ -74,19 +74,16 @@ set(wine_env
   "WINEDEBUG=-all"
   "WINEDLLOVERRIDES=mscoree,mshtml=")
 
-# Wine cannot start in a working folder whose path is longer than Windows
-# paths may be (MAX_PATH, 260), as a build folder's may be: what runs wine
-# itself here runs from the root folder.
-#
 # The prefix's server runs from the first Windows case to the last. Started
 # again, it replaces the one before; if the run is cut short before it is
-# stopped, it exits by itself 20 seconds after the last case.
+# stopped, it exits by itself 20 seconds after the last case. A start that
+# fails leaves no wine process running.
 foreach(action start stop)
   set(leave "")
   if(action STREQUAL "start")
     set(leave LEAVE_SESSIONS)
   endif()
-  add_check(NAME windows.wine-${action} WORKING_DIRECTORY / ${leave}
+  add_check(NAME windows.wine-${action} ${leave}
     COMMAND ${CMAKE_COMMAND} -DACTION=${action} -DWINE=${HOJE_WINE}
             -DWINESERVER=${HOJE_WINESERVER} -DPERSIST=20
             -P ${checks}/wine-server.cmake)
@@ -95,6 +92,16 @@ endforeach()
 set_tests_properties(windows.wine-start PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
 set_tests_properties(windows.wine-stop PROPERTIES FIXTURES_CLEANUP wine)
 
+# Each case runs hoje.exe in a folder of its own, in the tests' temporary
+# folder; wine cannot start a program in a folder whose Windows path (on
+# its drive Z:) is longer than MAX_PATH allows, 258 characters.
+set(longest "Z:${test_tmp}/hoje-test-18446744073709551615")
+string(LENGTH "${longest}" length)
+if(length GREATER 258)
+  math(EXPR over "${length} - 258")
+  skip_part(WINDOWS windows.cases "Windows cases" "the folders they run in would have paths ${length} characters long, and wine starts no program in one longer than 258 (MAX_PATH): build in a folder whose path is ${over} characters shorter")
+  return()
+endif()
 add_cases(windows COMMAND ${HOJE_ENV} ${wine_env} ${HOJE_WINE} ${hoje_exe} ARGS --platform=windows
   FIXTURE wine)
 
@@ -128,7 +135,7 @@ if(missing)
   skip_part(WINDOWS win32 "Windows harness cases" "not found: ${missing}")
   return()
 endif()
-set(emulator ${HOJE_ENV} ${wine_env} ${HOJE_WINE})
+set(emulator ${HOJE_ENV} ${wine_env} sh ${checks}/wine-run.sh ${CMAKE_COMMAND} ${HOJE_WINESERVER} ${HOJE_WINE})
 list(JOIN emulator "|" emulator)
 add_sub_build(windows win32 tests/hoje_tests.exe hoje_tests leaves_child
   CMAKE_ARGS

@@ -28,10 +28,16 @@ if(NOT DEFINED PERSIST)
   set(PERSIST 20)
 endif()
 set(log "${prefix}.log")
+# Made once a start has succeeded, and removed before one begins: a prefix
+# without it is half made, or not made yet (wine-run.sh).
+set(ready "${prefix}/.hoje-ready")
 
-# Runs a command with its streams on the log; sets rc in the caller.
+# Runs a command with its streams on the log `log` (the start's, or the
+# stop's, so that a stop after a failed start keeps the start's words);
+# sets rc in the caller. Wine runs from the root folder: it cannot start in
+# a working folder whose path is longer than MAX_PATH.
 function(run_logged)
-  execute_process(COMMAND ${ARGN}
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY /
     INPUT_FILE /dev/null OUTPUT_FILE "${log}" ERROR_FILE "${log}"
     TIMEOUT 300 RESULT_VARIABLE result)
   set(rc "${result}" PARENT_SCOPE)
@@ -46,6 +52,7 @@ endfunction()
 # wineserver -k waits for the server to exit; it fails with 1 when there is
 # none.
 function(stop)
+  set(log "${prefix}-stop.log")
   run_logged("${WINESERVER}" -k)
   if(NOT rc MATCHES "^[01]$")
     check("${WINESERVER} -k")
@@ -56,6 +63,7 @@ endfunction()
 # services, in a session of their own; sets rc to the status of the two.
 function(start)
   stop()
+  file(REMOVE "${ready}")
   file(MAKE_DIRECTORY "${prefix}")
   string(RANDOM LENGTH 12 id)
   set(status "${prefix}.started-${id}")
@@ -91,6 +99,7 @@ if(ACTION STREQUAL "start")
     start()
     check("${WINE} wineboot")
   endif()
+  file(TOUCH "${ready}")
 elseif(ACTION STREQUAL "stop")
   stop()
 else()
