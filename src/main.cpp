@@ -22,12 +22,13 @@ int main(int, char *[])
 	else
 		printf("Hoje e outro dia %i", day);
 
-	// Flush here, while a failure can still change the exit status:
-	// fflush reports a failed write of the buffer, the error indicator one
-	// that happened before. The text ends no line, so it waits in the
-	// stream's buffer until then, whatever the stream is connected to, and
-	// leaves in one write.
-	if (fflush(stdout) == EOF || ferror(stdout)) {
+	// Flush and close here, while a failure can still change the exit
+	// status: fflush reports a failed write of the buffer, the error
+	// indicator one that happened before, and fclose one that the system
+	// reports only when the file is closed (NFS and FUSE may). The text
+	// ends no line, so it waits in the stream's buffer until then, whatever
+	// the stream is connected to, and leaves in one write.
+	if (fflush(stdout) == EOF || ferror(stdout) || fclose(stdout) == EOF) {
 		fprintf(stderr, "hoje: write error: %s\n", strerror(errno));
 		return 1; // exit flushes standard error
 	}

@@ -170,9 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
 	case_name<SuccessCase>);
 
 // A text that cannot be written is reported, with the system's reason, and
-// the status 1. A broken pipe is such a write error where SIGPIPE is
-// ignored, and on Windows, which has no such signal; there the pipe reports
-// ERROR_NO_DATA, which the C runtime gives as EINVAL.
+// the status 1, whether the write fails or the close after it. A broken pipe is such a write error where
+// SIGPIPE is ignored, and on Windows, which has no such signal; there the pipe reports ERROR_NO_DATA, which
+// the C runtime gives as EINVAL.
 struct WriteErrorCase {
 	const char *name;
 	Output output;
@@ -198,7 +198,9 @@ INSTANTIATE_TEST_SUITE_P(Hoje, WriteError,
                                                           "No space left on device",
                                                           "No space left on device"},
                                            WriteErrorCase{"BrokenPipeSigpipeIgnored", Output::broken_pipe,
-                                                          true, "Broken pipe", "Invalid argument"}),
+                                                          true, "Broken pipe", "Invalid argument"},
+                                           WriteErrorCase{"FileFailsAtClose", Output::fails_at_close, false,
+                                                          "No space left on device", ""}),
                          case_name<WriteErrorCase>);
 
 // With SIGPIPE at its default action, a POSIX program ends by the signal on

@@ -51,6 +51,9 @@ enum class Output {
 	closed,      // nothing at all
 	full,        // a device on which every write fails for want of space
 	broken_pipe, // a pipe whose reader is gone
+	// A regular file whose close fails for want of space, as NFS may
+	// report a write that it deferred (POSIX, under strace).
+	fails_at_close,
 };
 
 struct Options {

@@ -176,6 +176,7 @@ Fd open_output(Output kind, const std::string &file, Fd &reader)
 		reader = std::move(p.read);
 		return std::move(p.write);
 	case Output::file:
+	case Output::fails_at_close:
 		return open_file(file, O_WRONLY | O_CREAT | O_TRUNC);
 	case Output::null:
 		return open_file("/dev/null", O_WRONLY);
@@ -198,10 +199,24 @@ bool cmd_opens_nul(const Options &options)
 	return options.trace && g_harness.platform == Platform::windows && options.error == Output::null;
 }
 
-// The words to execute for a case: the command, traced if the case asks.
-std::vector<std::string> command_for(const Options &options, const std::string &trace_file)
+// The words to execute for a case: the command, traced if the case asks,
+// or under strace making the close of its output file `out_file` fail.
+std::vector<std::string> command_for(const Options &options, const std::string &trace_file,
+                                     const std::string &out_file)
 {
 	std::vector<std::string> words;
+	if (options.output == Output::fails_at_close)
+		words = {g_harness.strace,
+		         "-qq",
+		         "-o",
+		         "/dev/null",
+		         "-P",
+		         out_file,
+		         "-e",
+		         "trace=close",
+		         "-e",
+		         "inject=close:error=ENOSPC",
+		         "--"};
 	// LeakSanitizer, in a build with the sanitizers, refuses to run under
 	// ptrace and says so: its check is off in the traced runs alone.
 	if (options.trace && g_harness.platform == Platform::posix)
@@ -473,7 +488,7 @@ Result run_once(const Options &options)
 	const std::string err_file = (own.path() / "stderr").string();
 	const std::string trace_file = (own.path() / "trace").string();
 
-	std::vector<std::string> words = command_for(options, trace_file);
+	std::vector<std::string> words = command_for(options, trace_file, out_file);
 	std::vector<char *> argv;
 	for (auto &w : words)
 		argv.push_back(w.data());
@@ -589,7 +604,10 @@ Result run_once(const Options &options)
 
 std::string cannot_run(const Options &options)
 {
-	if ((options.trace || options.calls) && g_harness.platform == Platform::posix) {
+	if (options.output == Output::fails_at_close && g_harness.platform == Platform::windows)
+		return "wine closes a file in its server, where strace cannot make the close fail";
+	if ((options.trace || options.calls || options.output == Output::fails_at_close) &&
+	    g_harness.platform == Platform::posix) {
 		if (g_harness.strace.empty())
 			return "strace not found (Debian: strace)";
 		if (::access(g_harness.strace.c_str(), X_OK) != 0)
