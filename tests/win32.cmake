@@ -16,12 +16,3 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
   set(folder /)
 endif()
 add_cases(${HOJE_TEST_PREFIX} COMMAND ${program} WORKING_DIRECTORY ${folder})
-# The harness ends what a program leaves behind, and keeps its time
-# limit: checked where the harness runs under an emulator on Linux.
-if(CMAKE_CROSSCOMPILING_EMULATOR)
-  add_test(NAME ${HOJE_TEST_PREFIX}.stray-child WORKING_DIRECTORY /
-    COMMAND sh ${checks}/check-stray-child.sh $<TARGET_FILE:leaves_child>
-            ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:hoje_tests>)
-  set_tests_properties(${HOJE_TEST_PREFIX}.stray-child PROPERTIES
-    FIXTURES_REQUIRED ${HOJE_TEST_FIXTURE} SKIP_RETURN_CODE 77)
-endif()

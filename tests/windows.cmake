@@ -148,6 +148,12 @@ add_sub_build(windows win32 tests/hoje_tests.exe hoje_tests leaves_child
     "-DHOJE_TEST_PROGRAM=${hoje_exe}"
     -DHOJE_TEST_PREFIX=win32
     -DHOJE_TEST_FIXTURE=wine)
+# The Windows harness ends what a program leaves behind (in a job
+# object), and keeps its time limit.
+add_check(NAME win32.stray-child WORKING_DIRECTORY /
+  COMMAND sh ${checks}/check-stray-child.sh ${win32_dir}/tests/leaves_child.exe
+          ${HOJE_ENV} ${wine_env} ${HOJE_WINE} ${win32_dir}/tests/hoje_tests.exe)
+set_tests_properties(win32.stray-child PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77)
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/win32-tests.cmake
   "include(\"${win32_dir}/tests/CTestTestfile.cmake\" OPTIONAL)\n")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/win32-tests.cmake)
