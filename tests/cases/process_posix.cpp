@@ -526,17 +526,29 @@ Result run_once(const Options &options)
 	Fd child_err = open_output(error, err_file, err_reader);
 	const int child_fds[3] = {child_in.get(), child_out.get(), child_err.get()};
 
+	// The signals that end the harness wait until it knows the child's
+	// group, so that its end ends that group too.
+	sigset_t ending, before;
+	sigemptyset(&ending);
+	for (int sig : {SIGINT, SIGTERM, SIGHUP})
+		sigaddset(&ending, sig);
+	::sigprocmask(SIG_BLOCK, &ending, &before);
+	const pid_t harness = ::getpid();
 	pid_t pid = ::fork();
-	if (pid < 0)
+	if (pid < 0) {
+		::sigprocmask(SIG_SETMASK, &before, nullptr);
 		throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+	}
 	if (pid == 0) {
 		// A process group of its own, which the harness ends with all that
 		// the program started, when the case is over; and ended itself if
-		// the harness is killed.
+		// the harness is killed, even before this child could hear of it.
 		::setpgid(0, 0);
 #ifdef __linux__
 		::prctl(PR_SET_PDEATHSIG, SIGKILL);
 #endif
+		if (::getppid() != harness)
+			::_exit(126);
 		// Every descriptor made above is close-on-exec and numbered 3 or
 		// higher (main makes sure 0 to 2 are taken), so dup2 cannot clobber
 		// one still to be moved, and only 0 to 2 reach the program.
@@ -558,6 +570,7 @@ Result run_once(const Options &options)
 
 	::setpgid(pid, pid);
 	running_group = pid;
+	::sigprocmask(SIG_SETMASK, &before, nullptr);
 	child_in.reset();
 	child_out.reset();
 	child_err.reset();
