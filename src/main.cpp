@@ -15,6 +15,13 @@
 
 int main(int, char *[])
 {
+	// Standard output gets a buffer of the program's own, and full
+	// buffering, whatever it is connected to: the C library then asks
+	// nothing of it (its kind and block size, whether it is a terminal)
+	// before its one write.
+	static char buffer[BUFSIZ];
+	setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+
 	int day = 4;
 
 	if (day == 4)
@@ -22,13 +29,12 @@ int main(int, char *[])
 	else
 		printf("Hoje e outro dia %i", day);
 
-	// Flush and close here, while a failure can still change the exit
-	// status: fflush reports a failed write of the buffer, the error
-	// indicator one that happened before, and fclose one that the system
-	// reports only when the file is closed (NFS and FUSE may). The text
-	// ends no line, so it waits in the stream's buffer until then, whatever
-	// the stream is connected to, and leaves in one write.
-	if (fflush(stdout) == EOF || ferror(stdout) || fclose(stdout) == EOF) {
+	// Flush and close standard output here, while a failure can still
+	// change the exit status: fflush writes the buffer, where the text waits
+	// until then, in one write, and reports a failure of that write (which
+	// msvcrt's fclose would not), and fclose one that the system reports
+	// only when the file is closed (NFS and FUSE may).
+	if (fflush(stdout) == EOF || fclose(stdout) == EOF) {
 		fprintf(stderr, "hoje: write error: %s\n", strerror(errno));
 		return 1; // exit flushes standard error
 	}

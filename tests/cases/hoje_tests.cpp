@@ -370,6 +370,31 @@ std::string beyond_its_job(const Call &c, bool emulated)
 	return "";
 }
 
+// The first argument of a call, as strace writes it.
+std::string first_argument(const Call &c)
+{
+	return c.args.substr(0, c.args.find_first_of(",)"));
+}
+
+// Natively, beyond what the loader and the C library's start-up ask, the
+// program asks for its write, the close of its output and its exit alone:
+// of the standard streams it asks nothing else (not what they are, nor
+// whether they are terminals), and after its write nothing but the close
+// and the exit. Why the call is more than that, or "" where it is not.
+std::string beyond_the_floor(const Call &c, bool written)
+{
+	const std::string fd = first_argument(c);
+	const bool exits = any_of(c.name, {"exit_group", "exit"});
+	const bool writes = any_of(c.name, {"write", "writev"}) && fd == "1";
+	const bool closes = c.name == "close" && fd == "1";
+	if ((fd == "0" || fd == "1" || fd == "2") && !writes && !closes && !exits &&
+	    !(c.name == "prlimit64" && fd == "0"))
+		return "asks about a standard stream";
+	if (written && !closes && !exits)
+		return "asks for more after its write";
+	return "";
+}
+
 TEST(Hoje, AsksForNothingBeyondItsJob)
 {
 	if (on_windows())
@@ -384,12 +409,17 @@ TEST(Hoje, AsksForNothingBeyondItsJob)
 	SCOPED_TRACE(::testing::PrintToString(r));
 	const bool emulated = g_harness.command.size() > 1;
 	std::string beyond;
+	bool written = false;
 	for (const auto &line : r.calls) {
 		Call c;
 		if (!parse_call(line, c))
 			continue;
-		if (std::string why = beyond_its_job(c, emulated); !why.empty())
+		std::string why = beyond_its_job(c, emulated);
+		if (why.empty() && !emulated)
+			why = beyond_the_floor(c, written);
+		if (!why.empty())
 			beyond += why + ": " + line + "\n";
+		written = written || (any_of(c.name, {"write", "writev"}) && first_argument(c) == "1");
 	}
 	EXPECT_EQ(beyond, "") << "calls of " << r.calls.size();
 	EXPECT_FALSE(r.calls.empty());
