@@ -8,8 +8,11 @@
 #   sh wine-run.sh CMAKE WINESERVER WINE PROGRAM [ARG...]
 cmake=$1 wineserver=$2 wine=$3
 shift 3
+# (The script runs from the prefix's folder: from the root folder, CMake
+# cuts the first letter of the paths in its messages.)
 if [ ! -e "$WINEPREFIX/.hoje-ready" ]; then
-	"$cmake" -DACTION=start "-DWINE=$wine" "-DWINESERVER=$wineserver" \
-		-P "$(dirname "$0")/wine-server.cmake" >&2 || exit
+	script=$(cd "$(dirname "$0")" && pwd)/wine-server.cmake
+	(cd "$(dirname "$WINEPREFIX")" && exec "$cmake" -DACTION=start "-DWINE=$wine" \
+		"-DWINESERVER=$wineserver" -P "$script") >&2 || exit
 fi
 exec "$wine" "$@"
