@@ -52,6 +52,48 @@ extern "C" void end_case_and_die(int sig)
 	::raise(sig);
 }
 
+// Forks a child in a process group of its own, the running group, which
+// the harness's end ends, and which ends itself if the harness is killed,
+// even before the child could hear of it: the signals that end the harness
+// wait until it knows the group. Returns as fork does; throws where fork
+// fails.
+pid_t fork_running_group()
+{
+	sigset_t ending, before;
+	sigemptyset(&ending);
+	for (int sig : {SIGINT, SIGTERM, SIGHUP})
+		sigaddset(&ending, sig);
+	::sigprocmask(SIG_BLOCK, &ending, &before);
+	const pid_t harness = ::getpid();
+	const pid_t pid = ::fork();
+	if (pid < 0) {
+		const int error = errno;
+		::sigprocmask(SIG_SETMASK, &before, nullptr);
+		throw std::runtime_error(std::string("fork: ") + std::strerror(error));
+	}
+	if (pid == 0) {
+		::setpgid(0, 0);
+#ifdef __linux__
+		::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+		if (::getppid() != harness)
+			::_exit(126);
+		::sigprocmask(SIG_SETMASK, &before, nullptr);
+		return 0;
+	}
+	::setpgid(pid, pid);
+	running_group = pid;
+	::sigprocmask(SIG_SETMASK, &before, nullptr);
+	return pid;
+}
+
+// Ends the running group, and all of it.
+void end_running_group(pid_t pid)
+{
+	::kill(-pid, SIGKILL);
+	running_group = 0;
+}
+
 // A file descriptor closed when it goes out of scope.
 class Fd {
 public:
@@ -273,9 +315,7 @@ std::string strace_refusal()
 		for (auto &w : words)
 			argv.push_back(w.data());
 		argv.push_back(nullptr);
-		pid_t pid = ::fork();
-		if (pid < 0)
-			throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+		const pid_t pid = fork_running_group();
 		if (pid == 0) {
 			if (::dup2(null.get(), 0) < 0 || ::dup2(null.get(), 1) < 0 ||
 			    ::dup2(err.write.get(), 2) < 0)
@@ -295,6 +335,7 @@ std::string strace_refusal()
 		int wstatus = 0;
 		while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
 		}
+		end_running_group(pid);
 		if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0)
 			return std::string();
 		std::string line = said.substr(0, said.find('\n'));
@@ -526,29 +567,8 @@ Result run_once(const Options &options)
 	Fd child_err = open_output(error, err_file, err_reader);
 	const int child_fds[3] = {child_in.get(), child_out.get(), child_err.get()};
 
-	// The signals that end the harness wait until it knows the child's
-	// group, so that its end ends that group too.
-	sigset_t ending, before;
-	sigemptyset(&ending);
-	for (int sig : {SIGINT, SIGTERM, SIGHUP})
-		sigaddset(&ending, sig);
-	::sigprocmask(SIG_BLOCK, &ending, &before);
-	const pid_t harness = ::getpid();
-	pid_t pid = ::fork();
-	if (pid < 0) {
-		::sigprocmask(SIG_SETMASK, &before, nullptr);
-		throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
-	}
+	const pid_t pid = fork_running_group();
 	if (pid == 0) {
-		// A process group of its own, which the harness ends with all that
-		// the program started, when the case is over; and ended itself if
-		// the harness is killed, even before this child could hear of it.
-		::setpgid(0, 0);
-#ifdef __linux__
-		::prctl(PR_SET_PDEATHSIG, SIGKILL);
-#endif
-		if (::getppid() != harness)
-			::_exit(126);
 		// Every descriptor made above is close-on-exec and numbered 3 or
 		// higher (main makes sure 0 to 2 are taken), so dup2 cannot clobber
 		// one still to be moved, and only 0 to 2 reach the program.
@@ -568,9 +588,6 @@ Result run_once(const Options &options)
 		::_exit(127);
 	}
 
-	::setpgid(pid, pid);
-	running_group = pid;
-	::sigprocmask(SIG_SETMASK, &before, nullptr);
 	child_in.reset();
 	child_out.reset();
 	child_err.reset();
@@ -585,8 +602,7 @@ Result run_once(const Options &options)
 	if (w.exited)
 		r.left_running =
 			processes_of_group(pid, w.held_open ? std::chrono::milliseconds(0) : kAfterExit);
-	::kill(-pid, SIGKILL);
-	running_group = 0;
+	end_running_group(pid);
 	if (!w.exited) {
 		r.timed_out = true;
 		::waitpid(pid, &w.wstatus, 0);
