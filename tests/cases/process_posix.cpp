@@ -247,6 +247,8 @@ std::vector<std::string> command_for(const Options &options, const std::string &
                                      const std::string &out_file)
 {
 	std::vector<std::string> words;
+	// LeakSanitizer, in a build with the sanitizers, refuses to run under
+	// ptrace and says so: its check is off in the traced runs alone.
 	if (options.output == Output::fails_at_close)
 		words = {g_harness.strace,
 		         "-qq",
@@ -258,10 +260,10 @@ std::vector<std::string> command_for(const Options &options, const std::string &
 		         "trace=close",
 		         "-e",
 		         "inject=close:error=ENOSPC",
+		         "-E",
+		         "ASAN_OPTIONS=detect_leaks=0",
 		         "--"};
-	// LeakSanitizer, in a build with the sanitizers, refuses to run under
-	// ptrace and says so: its check is off in the traced runs alone.
-	if (options.trace && g_harness.platform == Platform::posix)
+	else if (options.trace && g_harness.platform == Platform::posix)
 		words = {g_harness.strace,
 		         "-qq",
 		         "-o",
