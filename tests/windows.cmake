@@ -150,9 +150,12 @@ add_sub_build(windows win32 tests/hoje_tests.exe hoje_tests leaves_child
     -DHOJE_TEST_FIXTURE=wine)
 # The Windows harness ends what a program leaves behind (in a job
 # object), and keeps its time limit.
+# (A multi-configuration generator puts them in a folder of their
+# configuration.)
+set(win32_tests "${win32_dir}/tests/${release_dir}")
 add_check(NAME win32.stray-child WORKING_DIRECTORY /
-  COMMAND sh ${checks}/check-stray-child.sh ${win32_dir}/tests/leaves_child.exe
-          ${HOJE_ENV} ${wine_env} ${HOJE_WINE} ${win32_dir}/tests/hoje_tests.exe)
+  COMMAND sh ${checks}/check-stray-child.sh ${win32_tests}leaves_child.exe
+          ${HOJE_ENV} ${wine_env} ${HOJE_WINE} ${win32_tests}hoje_tests.exe)
 set_tests_properties(win32.stray-child PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77)
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/win32-tests.cmake
   "include(\"${win32_dir}/tests/CTestTestfile.cmake\" OPTIONAL)\n")
