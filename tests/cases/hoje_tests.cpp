@@ -170,9 +170,10 @@ INSTANTIATE_TEST_SUITE_P(
 	case_name<SuccessCase>);
 
 // A text that cannot be written is reported, with the system's reason, and
-// the status 1, whether the write fails or the close after it. A broken pipe is such a write error where
-// SIGPIPE is ignored, and on Windows, which has no such signal; there the pipe reports ERROR_NO_DATA, which
-// the C runtime gives as EINVAL.
+// the status 1, whether the write fails or the close after it. A broken
+// pipe is such a write error where SIGPIPE is ignored, and on Windows, which
+// has no such signal; there the pipe reports ERROR_NO_DATA, which the C
+// runtime gives as EINVAL.
 struct WriteErrorCase {
 	const char *name;
 	Output output;
@@ -376,6 +377,12 @@ std::string first_argument(const Call &c)
 	return c.args.substr(0, c.args.find_first_of(",)"));
 }
 
+// Whether the call writes to standard output.
+bool writes_output(const Call &c)
+{
+	return any_of(c.name, {"write", "writev"}) && first_argument(c) == "1";
+}
+
 // Natively, beyond what the loader and the C library's start-up ask, the
 // program asks for its write, the close of its output and its exit alone:
 // of the standard streams it asks nothing else (not what they are, nor
@@ -385,9 +392,8 @@ std::string beyond_the_floor(const Call &c, bool written)
 {
 	const std::string fd = first_argument(c);
 	const bool exits = any_of(c.name, {"exit_group", "exit"});
-	const bool writes = any_of(c.name, {"write", "writev"}) && fd == "1";
 	const bool closes = c.name == "close" && fd == "1";
-	if ((fd == "0" || fd == "1" || fd == "2") && !writes && !closes && !exits &&
+	if ((fd == "0" || fd == "1" || fd == "2") && !writes_output(c) && !closes && !exits &&
 	    !(c.name == "prlimit64" && fd == "0"))
 		return "asks about a standard stream";
 	if (written && !closes && !exits)
@@ -419,7 +425,7 @@ TEST(Hoje, AsksForNothingBeyondItsJob)
 			why = beyond_the_floor(c, written);
 		if (!why.empty())
 			beyond += why + ": " + line + "\n";
-		written = written || (any_of(c.name, {"write", "writev"}) && first_argument(c) == "1");
+		written = written || writes_output(c);
 	}
 	EXPECT_EQ(beyond, "") << "calls of " << r.calls.size();
 	EXPECT_FALSE(r.calls.empty());
