@@ -5,28 +5,22 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-if(NOT EXISTS "${LINTIAN}")
-  message(FATAL_ERROR "skipped: ${LINTIAN} is gone since the last configure")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
 
+set(command "${LINTIAN}" --info --pedantic --fail-on error,warning,info,pedantic "${PACKAGE}")
 # Lintian cannot read back what it unpacked under a temporary folder whose
 # path is not ASCII (it encodes the path twice): there, its files go to a
-# folder of its own under /tmp, removed after it.
-set(env "")
-set(own "")
+# folder of its own under /tmp, removed after it. (run tells a tool gone
+# since the last configure by the first word, here sh.)
 if(NOT "$ENV{TMPDIR}" MATCHES "^[ -~]*$")
-  string(RANDOM LENGTH 12 id)
-  set(own "/tmp/hoje-lintian-${id}")
-  file(MAKE_DIRECTORY "${own}")
-  set(env ${CMAKE_COMMAND} -E env "TMPDIR=${own}")
+  if(NOT EXISTS "${LINTIAN}")
+    message(FATAL_ERROR "skipped: ${LINTIAN} is gone since the last configure")
+  endif()
+  set(command sh -c [[dir=$(mktemp -d /tmp/hoje-lintian-XXXXXX) || exit
+TMPDIR=$dir "$@"
+status=$?
+rm -rf "$dir"
+exit $status]] sh ${command})
 endif()
-set(command "${LINTIAN}" --info --pedantic --fail-on error,warning,info,pedantic "${PACKAGE}")
-execute_process(COMMAND ${env} ${command} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(own)
-  file(REMOVE_RECURSE "${own}")
-endif()
-if(NOT rc EQUAL 0)
-  list(JOIN command " " command)
-  message(FATAL_ERROR "${command}: ${rc}\n${out}")
-endif()
+run(${command})
 message("${out}")
