@@ -46,7 +46,12 @@ function(add_static_build name)
 
   # A program of its architecture, in the form its cross tools make by
   # default, that loads nothing: no program interpreter, no dynamic
-  # segment, no library, no versioned symbol of any C library.
+  # segment, no library, no versioned symbol of any C library. Its object
+  # takes from musl its own calls' names alone, and what the compiler's
+  # code takes: a position-independent object's global offset table or
+  # table of contents, ARM's unwinding routine.
+  set(allow ${hoje_takes} _GLOBAL_OFFSET_TABLE_ .TOC. __aeabi_unwind_cpp_pr0)
+  list(JOIN allow "," allow)
   execute_process(COMMAND ${objdump} --help OUTPUT_VARIABLE help ERROR_QUIET)
   if(NOT help MATCHES "supported targets: ([^ \n]+)")
     message(FATAL_ERROR "${objdump} names no target it supports")
@@ -55,6 +60,7 @@ function(add_static_build name)
     COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${objdump} -DFILE=${program} -DEXPECT=
             "-DREQUIRE=file format ${CMAKE_MATCH_1}"
             "-DFORBID=INTERP off,DYNAMIC off,Version References,GLIBC_"
+            -DOBJECTS=${${name}_dir}/CMakeFiles/hoje.dir "-DALLOW=${allow}"
             -P ${checks}/check-imports.cmake)
 
   # It runs, and fails, the same alone in an empty root folder, where no

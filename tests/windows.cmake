@@ -34,11 +34,25 @@ set(hoje_exe "${windows_program}")
 # A PE32+ console program for x86-64 with no link time stamp (objdump shows
 # the time in the zone TZ names), loaded at a random address (0x40) of high
 # entropy (0x20), that keeps data from running (0x100), and whose printf is
-# the system C runtime's.
+# the system C runtime's. It imports the program's calls from msvcrt.dll,
+# and what mingw-w64's start-up code imports (its command line, its
+# threads' and exceptions' set-up, its exit), and nothing else.
+set(allow
+  DeleteCriticalSection EnterCriticalSection GetLastError GetStartupInfoA InitializeCriticalSection
+  LeaveCriticalSection SetUnhandledExceptionFilter Sleep TlsGetValue VirtualProtect VirtualQuery
+  __C_specific_handler)
+list(TRANSFORM allow PREPEND kernel32.dll:)
+set(crt ${hoje_takes} _errno __iob_func
+  __getmainargs __initenv __set_app_type __setusermatherr _acmdln _amsg_exit _cexit _commode _fmode
+  _initterm _onexit abort calloc exit free fwrite malloc memcpy signal strlen strncmp vfprintf)
+list(REMOVE_ITEM crt __errno_location stdout stderr)
+list(TRANSFORM crt PREPEND msvcrt.dll:)
+list(APPEND allow ${crt})
+list(JOIN allow "," allow)
 add_check(NAME windows.imports
   COMMAND ${CMAKE_COMMAND} -E env TZ=UTC
           ${CMAKE_COMMAND} -DOBJDUMP=${HOJE_MINGW_OBJDUMP} -DFILE=${hoje_exe}
-          -DEXPECT=KERNEL32.dll,msvcrt.dll -DFUNCTIONS=msvcrt.dll:printf
+          -DEXPECT=KERNEL32.dll,msvcrt.dll -DALLOW=${allow} -DTAKES=msvcrt.dll:printf
           "-DREQUIRE=file format pei-x86-64,Magic[ \t]+020b,Subsystem[ \t]+00000003,Time/Date[ \t]+Thu Jan  1 00:00:00 1970,DllCharacteristics[ \t]+00000160"
           -P ${checks}/check-imports.cmake)
 
