@@ -16,7 +16,7 @@ endif()
 if(HOJE_TEST_PACKAGES)
   add_check(NAME package.release
     COMMAND bash ${checks}/check-release.sh ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/release ${required})
-  set_tests_properties(package.release PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+  set_tests_properties(package.release PROPERTIES TIMEOUT 600)
 endif()
 
 # The same cases against the static builds, and against hoje.exe under

@@ -16,7 +16,6 @@ if(GTest_FOUND)
   # The harness ends what a program leaves behind, and keeps its time limit.
   add_check(NAME tests.stray-child
     COMMAND sh ${checks}/check-stray-child.sh $<TARGET_FILE:leaves_child> $<TARGET_FILE:hoje_tests>)
-  set_tests_properties(tests.stray-child PROPERTIES SKIP_RETURN_CODE 77)
 endif()
 
 # The program writes the text, and nothing else, and exits 0, whatever it
@@ -27,7 +26,6 @@ add_check(NAME native.output
 # And own_group ends what a check leaves, however the check ends.
 add_check(NAME tests.own-group
   COMMAND sh ${checks}/check-own-group.sh $<TARGET_FILE:own_group> $<TARGET_FILE:leaves_child>)
-set_tests_properties(tests.own-group PROPERTIES SKIP_RETURN_CODE 77)
 
 # Built again in another folder, with the same build type and the same
 # cache entries that shape the program (compiler, flags of every

@@ -68,7 +68,7 @@ function(add_static_build name)
   if(NOT launcher)
     add_check(NAME ${name}.empty-root
       COMMAND sh ${checks}/run-in-empty-root.sh ${program} ${HOJE_EXPECTED_TEXT})
-    set_tests_properties(${name}.empty-root PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+    set_tests_properties(${name}.empty-root PROPERTIES TIMEOUT 60)
   endif()
 
   # Built again in another folder, it comes out the same.

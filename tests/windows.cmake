@@ -170,7 +170,7 @@ set(win32_tests "${win32_dir}/tests/${release_dir}")
 add_check(NAME win32.stray-child WORKING_DIRECTORY /
   COMMAND sh ${checks}/check-stray-child.sh ${win32_tests}leaves_child.exe
           ${HOJE_ENV} ${wine_env} ${HOJE_WINE} ${win32_tests}hoje_tests.exe)
-set_tests_properties(win32.stray-child PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77)
+set_tests_properties(win32.stray-child PROPERTIES FIXTURES_REQUIRED wine)
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/win32-tests.cmake
   "include(\"${win32_dir}/tests/CTestTestfile.cmake\" OPTIONAL)\n")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/win32-tests.cmake)

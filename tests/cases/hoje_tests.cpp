@@ -467,12 +467,54 @@ void ignore_googletest_variables()
 	}
 }
 
+// The text, with GoogleTest's word for a skip, where it holds it, written
+// otherwise: CTest takes a case whose output holds that word as skipped,
+// whatever its status, and a failure's message holds what the program
+// wrote.
+std::string without_skip_word(std::string text)
+{
+	const std::string word = "[  SKIPPED ]";
+	for (std::size_t at; (at = text.find(word)) != std::string::npos;)
+		text.replace(at, word.size(), "[  SKIPPED \\]");
+	return text;
+}
+
+// Prints each case, its failures and its end, as GoogleTest's own printer
+// does, but for that word: a skip is told by the harness's status (main).
+class Printer : public ::testing::EmptyTestEventListener {
+	void OnTestStart(const ::testing::TestInfo &test) override
+	{
+		std::printf("[ RUN      ] %s.%s\n", test.test_suite_name(), test.name());
+	}
+	void OnTestPartResult(const ::testing::TestPartResult &part) override
+	{
+		const std::string where = part.file_name() ? std::string(part.file_name()) + ":" +
+		                                                     std::to_string(part.line_number()) + ": "
+		                                           : std::string();
+		const char *what = part.skipped() ? "Skipped" : part.failed() ? "Failure" : "Success";
+		std::printf("%s%s\n%s\n", where.c_str(), what, without_skip_word(part.message()).c_str());
+	}
+	void OnTestEnd(const ::testing::TestInfo &test) override
+	{
+		const auto *result = test.result();
+		const char *end = result->Failed()    ? "[  FAILED  ]"
+		                  : result->Skipped() ? "[   SKIP   ]"
+		                                      : "[       OK ]";
+		std::printf("%s %s.%s (%lld ms)\n", end, test.test_suite_name(), test.name(),
+		            static_cast<long long>(result->elapsed_time()));
+		std::fflush(stdout);
+	}
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
 	ignore_googletest_variables();
 	::testing::InitGoogleTest(&argc, argv);
+	auto &listeners = ::testing::UnitTest::GetInstance()->listeners();
+	delete listeners.Release(listeners.default_result_printer());
+	listeners.Append(new Printer);
 
 #ifdef _WIN32
 	g_harness.platform = Platform::windows;
@@ -500,5 +542,12 @@ int main(int argc, char **argv)
 		if (!prepare_harness())
 			return 2;
 	}
-	return RUN_ALL_TESTS();
+	// A run whose every case was skipped says so by its status alone, 77,
+	// which CTest takes as a skip: no text in its output decides it.
+	const int failed = RUN_ALL_TESTS();
+	const auto *unit = ::testing::UnitTest::GetInstance();
+	if (failed == 0 && unit->test_to_run_count() > 0 &&
+	    unit->skipped_test_count() == unit->test_to_run_count())
+		return 77;
+	return failed;
 }

@@ -14,7 +14,7 @@ set(command "${LINTIAN}" --info --pedantic --fail-on error,warning,info,pedantic
 # since the last configure by the first word, here sh.)
 if(NOT "$ENV{TMPDIR}" MATCHES "^[ -~]*$")
   if(NOT EXISTS "${LINTIAN}")
-    message(FATAL_ERROR "skipped: ${LINTIAN} is gone since the last configure")
+    skip("${LINTIAN} is gone since the last configure")
   endif()
   set(command sh -c [[dir=$(mktemp -d /tmp/hoje-lintian-XXXXXX) || exit
 TMPDIR=$dir "$@"

@@ -17,15 +17,24 @@ foreach(variable GIT_DIR GIT_WORK_TREE GIT_INDEX_FILE GIT_OBJECT_DIRECTORY GIT_C
   unset(ENV{${variable}})
 endforeach()
 
+# skip(REASON): stops the script, as skipped: own_group, which runs every
+# check, reads the reason from the file HOJE_SKIP_FILE names, and exits
+# 77, which CTest takes as a skip.
+function(skip reason)
+  if(DEFINED ENV{HOJE_SKIP_FILE})
+    file(WRITE "$ENV{HOJE_SKIP_FILE}" "${reason}")
+  endif()
+  message(FATAL_ERROR "skipped: ${reason}")
+endfunction()
+
 # run(COMMAND [ARG...]): runs the command, stops the script with its output
 # unless it succeeds, and sets `out` in the caller to what it wrote
 # (standard output and standard error together). A tool found at configure
-# time and gone since makes the check skipped, not failed: the tests take
-# the message below as a skip.
+# time and gone since makes the check skipped, not failed.
 function(run)
   list(GET ARGN 0 tool)
   if(IS_ABSOLUTE "${tool}" AND NOT EXISTS "${tool}")
-    message(FATAL_ERROR "skipped: ${tool} is gone since the last configure")
+    skip("${tool} is gone since the last configure")
   endif()
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT rc EQUAL 0)
