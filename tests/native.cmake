@@ -11,8 +11,24 @@ if(HOJE_STRACE)
 else()
   message(WARNING "strace not found (Debian: strace): the native and static write-call cases will be skipped")
 endif()
+# The cases at other dates preload libfaketime, which shows them to a
+# program that glibc loads; without it they are skipped, unless
+# HOJE_REQUIRE_FAKETIME makes that an error.
+find_library(HOJE_FAKETIME NAMES libfaketime.so.1 PATH_SUFFIXES faketime NO_CACHE)
+set(native_args ${strace_arg})
+if(HOJE_FAKETIME)
+  list(APPEND native_args --faketime=${HOJE_FAKETIME})
+elseif(GTest_FOUND)
+  if(require_FAKETIME)
+    message(FATAL_ERROR "HOJE_REQUIRE_FAKETIME is on, but libfaketime is not found (Debian: faketime)")
+  endif()
+  message(WARNING "libfaketime not found (Debian: faketime): the cases at other dates will be skipped")
+endif()
+if(HOJE_SANITIZE)
+  list(APPEND native_args --sanitizers)
+endif()
 if(GTest_FOUND)
-  add_cases(${HOJE_TEST_PREFIX} COMMAND ${program} ARGS ${strace_arg})
+  add_cases(${HOJE_TEST_PREFIX} COMMAND ${program} ARGS ${native_args})
   # The harness ends what a program leaves behind, and keeps its time limit.
   add_check(NAME tests.stray-child
     COMMAND sh ${checks}/check-stray-child.sh $<TARGET_FILE:leaves_child> $<TARGET_FILE:hoje_tests>)

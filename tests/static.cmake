@@ -42,7 +42,11 @@ function(add_static_build name)
 
   add_sub_build(${name} ${name} hoje)
   set(program "${${name}_program}")
-  add_cases(${name} COMMAND ${launcher} ${program} ARGS ${strace_arg})
+  set(args ${strace_arg})
+  if(launcher)
+    list(APPEND args --qemu)
+  endif()
+  add_cases(${name} COMMAND ${launcher} ${program} ARGS ${args})
 
   # A program of its architecture, in the form its cross tools make by
   # default, that loads nothing: no program interpreter, no dynamic

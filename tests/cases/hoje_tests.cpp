@@ -7,14 +7,17 @@
 // harness cannot run where it runs is skipped, with the reason.
 //
 // Usage: hoje_tests [gtest options] [--platform=windows] [--strace=PATH]
-//                   -- COMMAND...
+//                   [--faketime=PATH] [--qemu] [--sanitizers] -- COMMAND...
 //
 // COMMAND is the program under test, optionally preceded by a launcher (an
 // emulator, say). On POSIX its words are executed as they are, from the
 // case's own working folder, so the first one must be an absolute path.
 // --platform=windows names the system the program was built for, where it
 // is not the harness's own: a Windows program run under wine. On POSIX, the cases that count
-// write calls use strace (PATH), or wine's call trace for a Windows program.
+// write calls use strace (PATH), or wine's call trace for a Windows program;
+// the cases at other dates preload libfaketime (PATH); --qemu says that the
+// launcher is qemu's user mode, which lists the program's calls itself;
+// --sanitizers that the program is built with them.
 
 #include "expected.h"
 #include "process.h"
@@ -37,7 +40,10 @@ std::ostream &operator<<(std::ostream &os, const Result &r)
 	os << "timed out: " << r.timed_out << ", output held open after exit: " << r.held_open
 	   << ", exited: " << r.exited << ", status: " << r.status << ", signal: " << r.signal
 	   << ", stdout: \"" << r.out << "\", stderr: \"" << r.err << "\", files left: " << r.left.size()
-	   << ", left running: \"" << r.left_running << "\", writes:";
+	   << ", left running: \"" << r.left_running << "\", changed: \"" << r.changed << "\"";
+	if (r.measured)
+		os << ", CPU time: " << r.cpu_seconds << " s, peak memory: " << r.peak_bytes << " bytes";
+	os << ", writes:";
 	for (auto n : r.writes)
 		os << ' ' << n;
 	return os;
@@ -64,14 +70,26 @@ std::string line_end()
 		GTEST_SKIP() << why;                             \
 	const Result result = run(options)
 
+// What a run may cost at most, from the process's own accounting: some
+// ten times what the slowest build, under an emulator, costs on a loaded
+// machine, and less than a second of CPU or 64 MB more than any costs.
+constexpr double kMaxCpuSeconds = 0.5;
+constexpr long long kMaxPeakBytes = 64LL << 20;
+
 // The program ended by itself, in time, and left nothing running: no
 // process of its own, whether it holds the program's output or not, and
-// none in a session of its own.
+// none in a session of its own. It left its caller's state as it was, and
+// cost no more than a run may.
 void expect_ended_alone(const Result &r)
 {
 	EXPECT_FALSE(r.timed_out);
 	EXPECT_FALSE(r.held_open);
 	EXPECT_EQ(r.left_running, "");
+	EXPECT_EQ(r.changed, "");
+	if (r.measured) {
+		EXPECT_LT(r.cpu_seconds, kMaxCpuSeconds);
+		EXPECT_LT(r.peak_bytes, kMaxPeakBytes);
+	}
 }
 
 void expect_success(const Result &r)
@@ -129,10 +147,17 @@ Options input(Input from)
 
 class Runs : public ::testing::TestWithParam<SuccessCase> {};
 
+std::string visible(const std::string &s);
+
 TEST_P(Runs, WriteTheTextAndExit0)
 {
 	RUN_OR_SKIP(r, GetParam().options);
-	expect_success(r);
+	// On a terminal, wine's console host adds control sequences of its
+	// own around what the program writes.
+	Result shown = r;
+	if (on_windows() && GetParam().options.interactive)
+		shown.out = visible(r.out);
+	expect_success(shown);
 }
 
 Options no_environment()
@@ -142,19 +167,72 @@ Options no_environment()
 	return o;
 }
 
-Options output_to_file()
+Options output_to(Output to)
 {
 	Options o;
-	o.output = Output::file;
+	o.output = to;
 	return o;
 }
 
-// Arguments stay well within the 32,767 characters of a Windows command line.
+// The world it runs in: variables of its environment, the date.
+Options environment(std::vector<std::string> env)
+{
+	Options o;
+	o.env = std::move(env);
+	return o;
+}
+
+Options at(const char *date)
+{
+	Options o;
+	o.date = date;
+	return o;
+}
+
+Options by_name()
+{
+	Options o;
+	o.by_name = true;
+	return o;
+}
+
+Options interactive()
+{
+	Options o;
+	o.interactive = true;
+	return o;
+}
+
+// Arguments stay well within the 32,767 characters of a Windows command
+// line. The world it runs in changes nothing: languages, the zones at both
+// ends of the earth's (POSIX writes their offsets west of UTC), every day
+// of a week and later years, variables named as its own might be.
 INSTANTIATE_TEST_SUITE_P(
 	Hoje, Runs,
 	::testing::Values(
 		SuccessCase{"NoArguments", Options{}}, SuccessCase{"EmptyEnvironment", no_environment()},
-		SuccessCase{"StdoutToAFile", output_to_file()},
+		SuccessCase{"ByName", by_name()}, SuccessCase{"Interactive", interactive()},
+		SuccessCase{"StdoutToAFile", output_to(Output::file)},
+		SuccessCase{"StdoutAppendedToAFile", output_to(Output::appended)},
+		SuccessCase{"StdoutAfterDataInAFile", output_to(Output::after_data)},
+		SuccessCase{"LocaleC", environment({"LC_ALL=C", "LANG=C", "LANGUAGE="})},
+		SuccessCase{"LocaleEnglish", environment({"LC_ALL=", "LANG=en_US.UTF-8", "LANGUAGE=en_US"})},
+		SuccessCase{"LocalePortuguese",
+                            environment({"LC_ALL=pt_BR.UTF-8", "LANG=pt_BR.UTF-8", "LANGUAGE=pt_BR"})},
+		SuccessCase{"ZoneUtcMinus12", environment({"TZ=<-12>12"})},
+		SuccessCase{"ZoneUtcPlus14", environment({"TZ=<+14>-14"})},
+		SuccessCase{"VariablesOfItsName",
+                            environment({"HOJE=sexta", "HOJE_DAY=5", "HOJE_TEXT=x", "HOJE_LANG=en", "DAY=5",
+                                         "DIA=sexta", "TODAY=Friday"})},
+		SuccessCase{"OnAMonday", at("@2026-12-28 12:00:00")},
+		SuccessCase{"OnATuesday", at("@2026-12-29 12:00:00")},
+		SuccessCase{"OnAWednesday", at("@2026-12-30 12:00:00")},
+		SuccessCase{"OnAThursday", at("@2026-12-31 12:00:00")},
+		SuccessCase{"OnAFriday", at("@2027-01-01 00:00:00")},
+		SuccessCase{"OnASaturday", at("@2027-01-02 23:59:59")},
+		SuccessCase{"OnASunday", at("@2027-01-03 12:00:00")},
+		SuccessCase{"In2038PastA32BitClock", at("@2038-01-19 03:14:08")},
+		SuccessCase{"In2100", at("@2100-03-01 12:00:00")},
 		SuccessCase{"Options", arguments({"-h", "--help", "--version", "-n", "-", "--", "/?"})},
 		SuccessCase{"Numbers", arguments({"0", "5", "-1", "4", "2147483648", "0x7"})},
 		SuccessCase{"ADaysNumber", arguments({"5"})}, SuccessCase{"ADaysName", arguments({"sexta"})},
@@ -314,20 +392,24 @@ INSTANTIATE_TEST_SUITE_P(Hoje, WriteCalls,
                                                          Output::terminal}),
                          case_name<WriteCallCase>);
 
-// The program asks the system for nothing beyond its job, as the system
-// calls that strace lists show: it writes no file, wherever it could (not
-// only in its working folder), and reads nothing of its standard input;
-// natively, it also neither waits nor starts a process, so that it ends at
-// once however loaded the machine is: no call of it can keep it. Under
-// qemu the calls that wait or start a thread are qemu's own; under wine,
-// the files and threads of wine would be taken for the program's, and the
-// Linux builds show what this case would.
+// The program asks the system for what its job needs and nothing else, as
+// the calls that strace lists show, or, under qemu, qemu's own list of
+// the calls of the program it runs: what the loader and the C library's
+// start-up ask (the C library mapped, read-only, its thread set up), its
+// one write of the text to standard output, the close of that, and its
+// exit. Of the standard streams it asks nothing else (not what they are,
+// nor whether they are terminals), and after its write nothing but the
+// close and the exit: no file written, no input read, no wait, no process
+// started, whatever the streams are and whatever the environment asks.
+// Under wine, the calls of wine itself (its files, its threads) cannot be
+// told from the program's: hoje.exe's import table (windows.imports)
+// bounds what it can ask.
 struct Call {
 	std::string name, args;
 };
 
 // A line of `strace -f`, `[pid] name(arguments) = result`, as a call;
-// a resumed or other line as none.
+// a resumed or other line as none. qemu's lines are alike.
 bool parse_call(std::string line, Call &call)
 {
 	line.erase(0, line.find_first_not_of("0123456789 "));
@@ -347,30 +429,6 @@ bool any_of(const std::string &name, std::initializer_list<const char *> names)
 	return false;
 }
 
-// Why the call is beyond the program's job, or "" where it is not.
-std::string beyond_its_job(const Call &c, bool emulated)
-{
-	const bool opens_to_write =
-		any_of(c.name, {"open", "openat", "openat2"}) &&
-		(c.args.find("O_WRONLY") != std::string::npos || c.args.find("O_RDWR") != std::string::npos ||
-	         c.args.find("O_CREAT") != std::string::npos || c.args.find("O_TRUNC") != std::string::npos);
-	if (opens_to_write || any_of(c.name, {"creat", "mkdir", "mkdirat", "rmdir", "unlink", "unlinkat",
-	                                      "rename", "renameat", "renameat2", "link", "linkat", "symlink",
-	                                      "symlinkat", "truncate", "mknod", "mknodat"}))
-		return "changes a file";
-	if (any_of(c.name, {"read", "readv", "pread64", "preadv", "preadv2"}) && c.args.rfind("0,", 0) == 0)
-		return "reads standard input";
-	if (emulated)
-		return "";
-	if (any_of(c.name, {"nanosleep", "clock_nanosleep", "pause", "alarm", "setitimer", "select",
-	                    "pselect6", "poll", "ppoll", "epoll_wait", "epoll_pwait", "epoll_pwait2",
-	                    "rt_sigsuspend", "rt_sigtimedwait", "wait4", "waitid"}))
-		return "waits";
-	if (any_of(c.name, {"fork", "vfork", "clone", "clone3"}))
-		return "starts a process";
-	return "";
-}
-
 // The first argument of a call, as strace writes it.
 std::string first_argument(const Call &c)
 {
@@ -383,53 +441,107 @@ bool writes_output(const Call &c)
 	return any_of(c.name, {"write", "writev"}) && first_argument(c) == "1";
 }
 
-// Natively, beyond what the loader and the C library's start-up ask, the
-// program asks for its write, the close of its output and its exit alone:
-// of the standard streams it asks nothing else (not what they are, nor
-// whether they are terminals), and after its write nothing but the close
-// and the exit. Why the call is more than that, or "" where it is not.
-std::string beyond_the_floor(const Call &c, bool written)
+// The calls that the program has made so far, as far as what it may do
+// next depends on them.
+struct CallsSoFar {
+	bool any = false;
+	int writes = 0;
+};
+
+// Whether the loader may open the file that an open call names, read-only:
+// its cache, and a shared library.
+bool loader_opens(const Call &c)
 {
-	const std::string fd = first_argument(c);
-	const bool exits = any_of(c.name, {"exit_group", "exit"});
-	const bool closes = c.name == "close" && fd == "1";
-	if ((fd == "0" || fd == "1" || fd == "2") && !writes_output(c) && !closes && !exits &&
-	    !(c.name == "prlimit64" && fd == "0"))
-		return "asks about a standard stream";
-	if (written && !closes && !exits)
-		return "asks for more after its write";
-	return "";
+	const std::size_t start = c.args.find('"'), end = c.args.find('"', start + 1);
+	if (start == std::string::npos || end == std::string::npos)
+		return false;
+	const std::string path = c.args.substr(start + 1, end - start - 1);
+	const std::string name = path.substr(path.rfind('/') + 1);
+	const bool read_only =
+		c.args.find("O_WRONLY") == std::string::npos && c.args.find("O_RDWR") == std::string::npos &&
+		c.args.find("O_CREAT") == std::string::npos && c.args.find("O_TRUNC") == std::string::npos;
+	return read_only && (path == "/etc/ld.so.cache" ||
+	                     (name.rfind("lib", 0) == 0 && name.find(".so") != std::string::npos));
 }
 
-TEST(Hoje, AsksForNothingBeyondItsJob)
+// Why the call is not one the program may make, or "" where it is.
+std::string not_allowed(const Call &c, CallsSoFar &so_far)
+{
+	const std::string fd = first_argument(c);
+	const bool loader_file = fd.find_first_not_of("0123456789") == std::string::npos && fd.size() &&
+	                         std::atoi(fd.c_str()) >= 3;
+	const bool first = !so_far.any;
+	so_far.any = true;
+	if (writes_output(c))
+		return ++so_far.writes == 1 ? "" : "writes the text again";
+	if ((c.name == "close" && fd == "1") || any_of(c.name, {"exit_group", "exit"}))
+		return "";
+	if (so_far.writes > 0)
+		return "asks for more after its write";
+	if (c.name == "execve")
+		return first ? "" : "starts a program";
+	// The loader's and the start-up's: memory, the thread, the C library's
+	// files, and the stack's limit, read.
+	if (any_of(c.name, {"brk", "mmap", "mmap2", "munmap", "mprotect", "arch_prctl", "set_thread_area",
+	                    "set_tid_address", "set_robust_list", "rseq"}))
+		return "";
+	if (any_of(c.name, {"open", "openat"}))
+		return loader_opens(c) ? "" : "opens a file that is not the loader's";
+	if (c.name == "access")
+		return c.args.rfind("\"/etc/ld.so.preload\"", 0) == 0 ? "" : "looks for a file";
+	if (any_of(c.name, {"read", "pread64", "newfstatat", "fstat", "close"}))
+		return loader_file ? "" : "asks about a standard stream";
+	if (c.name == "prlimit64")
+		return c.args.rfind("0, RLIMIT_STACK, NULL,", 0) == 0 ? "" : "sets a limit";
+	return "is not among the calls it may make";
+}
+
+struct CallsCase {
+	const char *name;
+	Options options;
+};
+
+class Calls : public ::testing::TestWithParam<CallsCase> {};
+
+TEST_P(Calls, AreOnlyThoseItNeeds)
 {
 	if (on_windows())
 		GTEST_SKIP()
 			<< "wine's own calls (its files, its threads) cannot be told from the program's: "
-			   "the Linux builds' cases show what this one would";
-	Options o;
+			   "hoje.exe's import table bounds what it can ask, and the Linux builds' cases show "
+			   "what this one would";
+	Options o = GetParam().options;
 	o.calls = true;
-	o.input = Input::data;
 	RUN_OR_SKIP(r, o);
 	expect_success(r);
 	SCOPED_TRACE(::testing::PrintToString(r));
-	const bool emulated = g_harness.command.size() > 1;
 	std::string beyond;
-	bool written = false;
+	CallsSoFar so_far;
 	for (const auto &line : r.calls) {
 		Call c;
 		if (!parse_call(line, c))
 			continue;
-		std::string why = beyond_its_job(c, emulated);
-		if (why.empty() && !emulated)
-			why = beyond_the_floor(c, written);
-		if (!why.empty())
+		if (std::string why = not_allowed(c, so_far); !why.empty())
 			beyond += why + ": " + line + "\n";
-		written = written || writes_output(c);
 	}
 	EXPECT_EQ(beyond, "") << "calls of " << r.calls.size();
-	EXPECT_FALSE(r.calls.empty());
+	EXPECT_EQ(so_far.writes, 1);
 }
+
+// Data on its input; a language, and a zone, that a program reading its
+// environment would take up; and at a shell's prompt.
+Options asking_input()
+{
+	Options o;
+	o.input = Input::data;
+	o.env = {"LC_ALL=", "LANG=pt_BR.UTF-8", "LANGUAGE=pt_BR", "TZ=America/Sao_Paulo"};
+	return o;
+}
+
+INSTANTIATE_TEST_SUITE_P(Hoje, Calls,
+                         ::testing::Values(CallsCase{"GivenInputAndALanguage", asking_input()},
+                                           CallsCase{"Interactive", interactive()}),
+                         case_name<CallsCase>);
 
 // GoogleTest takes its settings from GTEST_* variables too (and from
 // Bazel's and the XML_OUTPUT_FILE variable), which a caller may have set for
@@ -525,6 +637,12 @@ int main(int argc, char **argv)
 			g_harness.platform = Platform::windows;
 		} else if (std::strncmp(argv[i], "--strace=", 9) == 0) {
 			g_harness.strace = argv[i] + 9;
+		} else if (std::strncmp(argv[i], "--faketime=", 11) == 0) {
+			g_harness.faketime = argv[i] + 11;
+		} else if (std::strcmp(argv[i], "--qemu") == 0) {
+			g_harness.qemu = true;
+		} else if (std::strcmp(argv[i], "--sanitizers") == 0) {
+			g_harness.sanitizers = true;
 		} else {
 			std::fprintf(stderr, "hoje_tests: unknown option %s\n", argv[i]);
 			return 2;
@@ -536,7 +654,8 @@ int main(int argc, char **argv)
 	if (!GTEST_FLAG_GET(list_tests)) {
 		if (g_harness.command.empty()) {
 			std::fprintf(stderr, "usage: hoje_tests [gtest options] [--platform=windows] "
-			                     "[--strace=PATH] -- COMMAND...\n");
+			                     "[--strace=PATH] [--faketime=PATH] [--qemu] [--sanitizers] -- "
+			                     "COMMAND...\n");
 			return 2;
 		}
 		if (!prepare_harness())

@@ -8,6 +8,7 @@
 // Numbers and a day's name that a program reading them might take for
 // another day: none of them is Thursday's.
 const std::string kInputData = "5\n0\nsexta\n";
+const std::string kEarlierData = "Quarta: dia de feira.\n";
 
 std::string read_file(const std::filesystem::path &path)
 {
@@ -20,6 +21,15 @@ void read_files_left(Result &r, const Options &options, const TempDir &dir,
 {
 	if (options.output == Output::file)
 		r.out = read_file(out_file);
+	// What the program appended to a file that held data; the file's
+	// earlier content, kept, is not the program's output.
+	if (options.output == Output::appended || options.output == Output::after_data) {
+		r.out = read_file(out_file);
+		if (r.out.compare(0, kEarlierData.size(), kEarlierData) == 0)
+			r.out.erase(0, kEarlierData.size());
+		else
+			r.changed += "the earlier content of its output file is gone\n";
+	}
 	if (options.error == Output::file)
 		r.err = read_file(err_file);
 	for (const auto &entry : std::filesystem::directory_iterator(dir.path()))

@@ -30,6 +30,13 @@ struct Harness {
 	std::vector<std::string> command;
 	Platform platform = Platform::posix;
 	std::string strace; // POSIX: strace, for the cases that count writes
+	// POSIX: the launcher is qemu's user mode, whose own trace lists the
+	// calls of the program it runs (-d strace), and strace is not needed.
+	bool qemu = false;
+	// The program is built with the sanitizers, whose runtime makes calls
+	// of its own and loads first.
+	bool sanitizers = false;
+	std::string faketime; // POSIX: libfaketime, for the cases at other dates
 };
 extern Harness g_harness;
 
@@ -46,6 +53,8 @@ enum class Input {
 enum class Output {
 	pipe,        // read by the test
 	file,        // a regular file, read by the test
+	appended,    // a regular file holding data, opened to append
+	after_data,  // a regular file holding data, written from its end
 	terminal,    // a terminal, read by the test
 	null,        // the null device, a character device
 	closed,      // nothing at all
@@ -62,6 +71,19 @@ struct Options {
 	Output output = Output::pipe;
 	Output error = Output::pipe; // the same, for standard error
 	bool empty_environment = false;
+	// Variables, NAME=VALUE, set in the program's environment over the
+	// harness's; an empty value stands for an unset variable.
+	std::vector<std::string> env;
+	// The date and time the program's clock shows, as libfaketime's
+	// FAKETIME takes it ("@2027-01-01 00:00:00"), or "" for the real one.
+	std::string date;
+	// Started by its name alone, found through PATH, as users start it,
+	// not by its path.
+	bool by_name = false;
+	// All three streams on one terminal, the program's controlling
+	// terminal, with its group in the foreground: as at a shell's prompt.
+	// What shows on the terminal is the result's `out`.
+	bool interactive = false;
 	bool ignore_sigpipe = false; // POSIX: SIGPIPE ignored, not at its default
 	bool trace = false;          // count the program's write calls
 	bool calls = false;          // POSIX: list every system call it makes
@@ -87,6 +109,16 @@ struct Result {
 	// group or session, a child of it that went off on its own), a line
 	// each: a fault, which the harness then ends.
 	std::string left_running;
+	// What the program changed of its caller's state, a line each: the
+	// file status flags of its standard streams, a terminal's modes, an
+	// output file's earlier content or offset, the working folder's mode.
+	std::string changed;
+	// What it cost, from the process's own accounting, where the harness
+	// has it (`measured`): its CPU time, user and system, and its peak
+	// memory.
+	bool measured = false;
+	double cpu_seconds = 0;
+	long long peak_bytes = 0;
 };
 
 std::ostream &operator<<(std::ostream &os, const Result &r);
@@ -135,6 +167,9 @@ constexpr std::chrono::seconds kAfterExit{2};
 
 // What a case that gives the program data on standard input gives it.
 extern const std::string kInputData;
+// What an output file holds before the program writes to it, where a case
+// gives it one that holds data.
+extern const std::string kEarlierData;
 
 // The files a case's program wrote: what the test reads of its output
 // files, and the names of the files it left in its working folder.

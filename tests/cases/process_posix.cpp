@@ -16,7 +16,11 @@
 #endif
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,9 +59,10 @@ extern "C" void end_case_and_die(int sig)
 // Forks a child in a process group of its own, the running group, which
 // the harness's end ends, and which ends itself if the harness is killed,
 // even before the child could hear of it: the signals that end the harness
-// wait until it knows the group. Returns as fork does; throws where fork
-// fails.
-pid_t fork_running_group()
+// wait until it knows the group. With `session`, the group leads a session
+// of its own too, as a terminal's login shell does. Returns as fork does;
+// throws where fork fails.
+pid_t fork_running_group(bool session = false)
 {
 	sigset_t ending, before;
 	sigemptyset(&ending);
@@ -72,7 +77,10 @@ pid_t fork_running_group()
 		throw std::runtime_error(std::string("fork: ") + std::strerror(error));
 	}
 	if (pid == 0) {
-		::setpgid(0, 0);
+		if (session)
+			::setsid();
+		else
+			::setpgid(0, 0);
 #ifdef __linux__
 		::prctl(PR_SET_PDEATHSIG, SIGKILL);
 #endif
@@ -81,7 +89,9 @@ pid_t fork_running_group()
 		::sigprocmask(SIG_SETMASK, &before, nullptr);
 		return 0;
 	}
-	::setpgid(pid, pid);
+	// (A session's leader cannot be moved: it makes its group itself.)
+	if (!session)
+		::setpgid(pid, pid);
 	running_group = pid;
 	::sigprocmask(SIG_SETMASK, &before, nullptr);
 	return pid;
@@ -150,23 +160,25 @@ struct Waited {
 	bool exited = false;    // it ended, within the time limit
 	bool held_open = false; // its output stayed open after that
 	int wstatus = 0;
+	struct rusage usage = {}; // what it cost, and what it reaped did
 };
 
 // Reads the child's output pipes into `out` and `err` until both reach end
-// of file, and reaps the child `pid` meanwhile. Stops at the deadline, or
-// kAfterExit after the child ended with a pipe still open: something it
-// left behind holds it.
-template <class Clock>
+// of file, and reaps the child `pid` meanwhile, calling `exited` once it
+// has ended. Stops at the deadline, or kAfterExit after the child ended
+// with a pipe still open: something it left behind holds it.
+template <class Clock, class Exited>
 Waited drain_and_wait(pid_t pid, int out_fd, std::string &out, int err_fd, std::string &err,
-                      typename Clock::time_point deadline)
+                      typename Clock::time_point deadline, Exited exited)
 {
 	Waited w;
 	struct pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
 	std::string *sinks[2] = {&out, &err};
 	for (;;) {
-		if (!w.exited && ::waitpid(pid, &w.wstatus, WNOHANG) == pid) {
+		if (!w.exited && ::wait4(pid, &w.wstatus, WNOHANG, &w.usage) == pid) {
 			w.exited = true;
 			deadline = std::min(deadline, Clock::now() + kAfterExit);
+			exited();
 		}
 		nfds_t open = 0;
 		for (auto &p : fds)
@@ -220,6 +232,13 @@ Fd open_output(Output kind, const std::string &file, Fd &reader)
 	case Output::file:
 	case Output::fails_at_close:
 		return open_file(file, O_WRONLY | O_CREAT | O_TRUNC);
+	case Output::appended:
+	case Output::after_data: {
+		Fd fd = open_file(file,
+		                  O_WRONLY | O_CREAT | O_TRUNC | (kind == Output::appended ? O_APPEND : 0));
+		fill(fd.get(), kEarlierData);
+		return fd;
+	}
 	case Output::null:
 		return open_file("/dev/null", O_WRONLY);
 	case Output::full:
@@ -273,7 +292,7 @@ std::vector<std::string> command_for(const Options &options, const std::string &
 		         "-E",
 		         "ASAN_OPTIONS=detect_leaks=0",
 		         "--"};
-	else if (options.calls)
+	else if (options.calls && !g_harness.qemu)
 		words = {g_harness.strace,
 		         "-f",
 		         "-qq",
@@ -283,6 +302,12 @@ std::vector<std::string> command_for(const Options &options, const std::string &
 		         "ASAN_OPTIONS=detect_leaks=0",
 		         "--"};
 	words.insert(words.end(), g_harness.command.begin(), g_harness.command.end());
+	if (options.calls && g_harness.qemu)
+		words.insert(words.begin() + 1, {"-d", "strace", "-D", trace_file});
+	// Started by name: the name it has in its folder, which the case puts
+	// first on PATH.
+	if (options.by_name)
+		words.back() = fs::path(words.back()).filename().string();
 	words.insert(words.end(), options.args.begin(), options.args.end());
 	if (!options.trace || g_harness.platform != Platform::windows)
 		return words;
@@ -382,16 +407,40 @@ namespace {
 // the case leaves closed; and its calls (libfaketime's shared memory)
 // would be taken for the program's. Where a case closes a stream, or lists
 // the program's calls, the program runs without the preloaded libraries.
-std::vector<char *> environment_for(const Options &options)
+//
+// Over it, the case's variables; at another date, libfaketime preloaded
+// to show it (and the sanitizers' runtime told not to mind that it loads
+// first); started by name, the program's folder first on PATH. Returns
+// the NAME=VALUE strings.
+std::vector<std::string> environment_for(const Options &options)
 {
-	std::vector<char *> env;
+	std::vector<std::string> env;
 	const bool alone = options.calls || options.input == Input::closed ||
 	                   options.output == Output::closed || options.error == Output::closed;
 	for (char **e = environ; !options.empty_environment && *e; ++e) {
 		if (!(alone && std::strncmp(*e, "LD_PRELOAD=", 11) == 0))
-			env.push_back(*e);
+			env.emplace_back(*e);
 	}
-	env.push_back(nullptr);
+	std::vector<std::string> over = options.env;
+	if (!options.date.empty()) {
+		over.insert(over.end(), {"LD_PRELOAD=" + g_harness.faketime, "FAKETIME=" + options.date});
+		if (g_harness.sanitizers)
+			over.emplace_back("ASAN_OPTIONS=verify_asan_link_order=0");
+	}
+	if (options.by_name) {
+		const char *path = std::getenv("PATH");
+		over.push_back("PATH=" + fs::path(g_harness.command.back()).parent_path().string() + ":" +
+		               (path ? path : "/usr/bin:/bin"));
+	}
+	for (const auto &variable : over) {
+		const std::string name = variable.substr(0, variable.find('=') + 1);
+		env.erase(std::remove_if(
+				  env.begin(), env.end(),
+				  [&](const std::string &e) { return e.compare(0, name.size(), name) == 0; }),
+		          env.end());
+		if (variable.size() > name.size())
+			env.push_back(variable);
+	}
 	return env;
 }
 
@@ -521,6 +570,36 @@ std::string end_strays(pid_t group)
 	return described(strays);
 }
 
+// The state of a standard stream that the program shares with its
+// caller: its file status flags, and a terminal's modes.
+struct StreamState {
+	int flags = -1;
+	bool terminal = false;
+	struct termios modes = {};
+};
+
+StreamState stream_state(int fd)
+{
+	StreamState s;
+	s.flags = ::fcntl(fd, F_GETFL);
+	s.terminal = ::tcgetattr(fd, &s.modes) == 0;
+	return s;
+}
+
+// What changed of a stream's state, a line, or "".
+std::string state_change(const char *stream, const StreamState &before, const StreamState &after)
+{
+	std::string changed;
+	if (before.flags != after.flags)
+		changed += std::string(stream) + ": its file status flags changed from " +
+		           std::to_string(before.flags) + " to " + std::to_string(after.flags) + "\n";
+	const auto &b = before.modes, &a = after.modes;
+	if (before.terminal && (b.c_iflag != a.c_iflag || b.c_oflag != a.c_oflag || b.c_cflag != a.c_cflag ||
+	                        b.c_lflag != a.c_lflag || std::memcmp(b.c_cc, a.c_cc, sizeof b.c_cc) != 0))
+		changed += std::string(stream) + ": its terminal's modes changed\n";
+	return changed;
+}
+
 Result run_once(const Options &options)
 {
 	using Clock = std::chrono::steady_clock;
@@ -536,7 +615,11 @@ Result run_once(const Options &options)
 	for (auto &w : words)
 		argv.push_back(w.data());
 	argv.push_back(nullptr);
-	std::vector<char *> envp = environment_for(options);
+	std::vector<std::string> variables = environment_for(options);
+	std::vector<char *> envp;
+	for (auto &v : variables)
+		envp.push_back(v.data());
+	envp.push_back(nullptr);
 	std::string dir_name = dir.path().string();
 
 	// What the child gets as its standard streams; -1 leaves one closed.
@@ -567,9 +650,22 @@ Result run_once(const Options &options)
 	Fd out_reader, err_reader;
 	Fd child_out = open_output(options.output, out_file, out_reader);
 	Fd child_err = open_output(error, err_file, err_reader);
-	const int child_fds[3] = {child_in.get(), child_out.get(), child_err.get()};
+	int child_fds[3] = {child_in.get(), child_out.get(), child_err.get()};
+	if (options.interactive) {
+		// One terminal for the three; the test reads what shows on it.
+		in_pipe = make_terminal();
+		out_reader = std::move(in_pipe.read);
+		err_reader.reset();
+		child_in = std::move(in_pipe.write);
+		child_fds[0] = child_fds[1] = child_fds[2] = child_in.get();
+	}
+	StreamState before[3];
+	for (int fd = 0; fd < 3; ++fd)
+		before[fd] = stream_state(child_fds[fd]);
+	struct stat folder_before = {};
+	::stat(dir_name.c_str(), &folder_before);
 
-	const pid_t pid = fork_running_group();
+	const pid_t pid = fork_running_group(options.interactive);
 	if (pid == 0) {
 		// Every descriptor made above is close-on-exec and numbered 3 or
 		// higher (main makes sure 0 to 2 are taken), so dup2 cannot clobber
@@ -580,22 +676,42 @@ Result run_once(const Options &options)
 			else if (::dup2(child_fds[fd], fd) < 0)
 				::_exit(126);
 		}
+		// The terminal becomes the session's, as it is its login shell's.
+		if (options.interactive && ::ioctl(0, TIOCSCTTY, 0) != 0)
+			::_exit(126);
 		sigset_t all;
 		sigfillset(&all);
 		sigprocmask(SIG_UNBLOCK, &all, nullptr);
 		::signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
 		if (::chdir(dir_name.c_str()) != 0)
 			::_exit(126);
-		::execve(argv[0], argv.data(), envp.data());
+		// execvp finds a program by name on the PATH of `environ`: the
+		// program's own environment.
+		environ = envp.data();
+		::execvp(argv[0], argv.data());
 		::_exit(127);
 	}
 
-	child_in.reset();
-	child_out.reset();
-	child_err.reset();
-
+	// The harness keeps its side of each stream until the program has
+	// ended, to see then what the program left of its state; then lets it
+	// go, so that an output pipe ends once nothing else holds it.
 	Result r;
-	Waited w = drain_and_wait<Clock>(pid, out_reader.get(), r.out, err_reader.get(), r.err, deadline);
+	auto exited = [&] {
+		static const char *const names[3] = {"standard input", "standard output", "standard error"};
+		for (int fd = 0; fd < 3; ++fd)
+			if (child_fds[fd] >= 0)
+				r.changed += state_change(names[fd], before[fd], stream_state(child_fds[fd]));
+		// An output file's offset is where the program's write ended.
+		struct stat file = {};
+		if ((options.output == Output::appended || options.output == Output::after_data) &&
+		    ::fstat(child_fds[1], &file) == 0 && ::lseek(child_fds[1], 0, SEEK_CUR) != file.st_size)
+			r.changed += "standard output: its offset is not at the end of what it wrote\n";
+		child_in.reset();
+		child_out.reset();
+		child_err.reset();
+	};
+	Waited w = drain_and_wait<Clock>(pid, out_reader.get(), r.out, err_reader.get(), r.err, deadline,
+	                                 exited);
 	// The program is ended with all it started, whether it overran its
 	// time, left something behind that holds its output, or ended: nothing
 	// of a case outlives it. What it left running once it had exited is a
@@ -608,6 +724,7 @@ Result run_once(const Options &options)
 	if (!w.exited) {
 		r.timed_out = true;
 		::waitpid(pid, &w.wstatus, 0);
+		exited();
 	}
 	r.left_running += end_strays(pid);
 	r.held_open = w.held_open;
@@ -618,6 +735,19 @@ Result run_once(const Options &options)
 	} else if (WIFSIGNALED(wstatus)) {
 		r.signal = WTERMSIG(wstatus);
 	}
+	// What the process and what it reaped cost, where no tracer's cost is
+	// counted with it; Linux counts its peak memory in kilobytes.
+	if (w.exited && !options.trace && !options.calls && options.output != Output::fails_at_close) {
+		r.measured = true;
+		const auto seconds = [](const timeval &t) {
+			return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+		};
+		r.cpu_seconds = seconds(w.usage.ru_utime) + seconds(w.usage.ru_stime);
+		r.peak_bytes = static_cast<long long>(w.usage.ru_maxrss) * 1024;
+	}
+	struct stat folder_after = {};
+	if (::stat(dir_name.c_str(), &folder_after) != 0 || folder_after.st_mode != folder_before.st_mode)
+		r.changed += "its working folder's mode changed\n";
 
 	read_files_left(r, options, dir, out_file, err_file);
 	if (options.calls)
@@ -637,7 +767,20 @@ std::string cannot_run(const Options &options)
 {
 	if (options.output == Output::fails_at_close && g_harness.platform == Platform::windows)
 		return "wine closes a file in its server, where strace cannot make the close fail";
-	if ((options.trace || options.calls || options.output == Output::fails_at_close) &&
+	if (options.by_name && g_harness.command.size() > 1)
+		return "the program runs under a launcher, which starts it by its path: the native and Windows "
+		       "harnesses start it by name";
+	if (!options.date.empty() && g_harness.faketime.empty())
+		return g_harness.command.size() > 1 || g_harness.platform == Platform::windows
+		               ? "libfaketime shows another date to a program that glibc loads, as the native "
+		                 "build's cases run it, not to one under a launcher"
+		               : "libfaketime not found (Debian: faketime)";
+	if (options.calls && g_harness.sanitizers)
+		return "the sanitizers' runtime makes calls of its own: the release builds' cases list the "
+		       "program's";
+	// Under qemu, qemu lists the calls.
+	if ((options.trace || (options.calls && !g_harness.qemu) ||
+	     options.output == Output::fails_at_close) &&
 	    g_harness.platform == Platform::posix) {
 		if (g_harness.strace.empty())
 			return "strace not found (Debian: strace)";

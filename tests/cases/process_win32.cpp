@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -94,6 +95,18 @@ Handle open_output(Output kind, const std::string &file, Handle &reader)
 		return std::move(p.write);
 	case Output::file:
 		return open_file(file, GENERIC_WRITE, CREATE_ALWAYS);
+	case Output::appended:
+	case Output::after_data: {
+		// Opened to append, every write goes to the file's end, as a
+		// shell's >> opens it.
+		Handle h = open_file(file, kind == Output::appended ? FILE_APPEND_DATA : GENERIC_WRITE,
+		                     CREATE_ALWAYS);
+		DWORD put;
+		if (!WriteFile(h.get(), kEarlierData.data(), static_cast<DWORD>(kEarlierData.size()), &put,
+		               nullptr))
+			throw failure("WriteFile");
+		return h;
+	}
 	case Output::null:
 		return open_file("NUL", GENERIC_WRITE, OPEN_EXISTING);
 	case Output::broken_pipe:
@@ -150,6 +163,32 @@ std::string quote(const std::string &word)
 	return out + '"';
 }
 
+// The program's environment block, where the case sets variables: the
+// harness's, with those set over it (or, with an empty value, removed);
+// Windows compares their names without regard to case.
+std::string environment_block(const Options &options)
+{
+	std::vector<std::string> env;
+	char *strings = GetEnvironmentStringsA();
+	for (const char *e = strings; e && *e; e += std::strlen(e) + 1)
+		env.emplace_back(e);
+	FreeEnvironmentStringsA(strings);
+	for (const auto &variable : options.env) {
+		const std::string name = variable.substr(0, variable.find('=') + 1);
+		env.erase(std::remove_if(env.begin(), env.end(),
+		                         [&](const std::string &e) {
+						 return _strnicmp(e.c_str(), name.c_str(), name.size()) == 0;
+					 }),
+		          env.end());
+		if (variable.size() > name.size())
+			env.push_back(variable);
+	}
+	std::string block;
+	for (const auto &e : env)
+		block += e + '\0';
+	return block + '\0';
+}
+
 } // namespace
 
 std::string cannot_run(const Options &options)
@@ -158,8 +197,11 @@ std::string cannot_run(const Options &options)
 		return "the Windows harness counts no write calls: the Linux one does, with wine's call trace";
 	if (options.calls)
 		return "the Windows harness lists no system calls: the Linux one does, with strace, for the Linux builds";
-	if (options.input == Input::terminal)
+	if (options.input == Input::terminal || options.interactive)
 		return "Windows has no pseudo-terminal for the harness to give";
+	if (!options.date.empty())
+		return "libfaketime shows another date to a program that glibc loads, as the native build's "
+		       "cases run it, not to a Windows one";
 	for (Output o : {options.output, options.error}) {
 		if (o == Output::terminal)
 			return "Windows has no pseudo-terminal for the harness to read";
@@ -180,8 +222,24 @@ Result run(const Options &options)
 	const std::string out_file = (own.path() / "stdout").string();
 	const std::string err_file = (own.path() / "stderr").string();
 
+	// Started by name, the program is the one that Windows finds first:
+	// in the harness's folder, the working folder, the system's, then on
+	// the harness's PATH, which has the program's folder first meanwhile.
+	std::vector<std::string> command = g_harness.command;
+	std::string path;
+	const char *application = command.front().c_str();
+	if (options.by_name) {
+		const std::string program = command.back();
+		command.back() = program.substr(program.find_last_of("\\/") + 1);
+		application = nullptr;
+		char old[32767];
+		DWORD n = GetEnvironmentVariableA("PATH", old, sizeof old);
+		path.assign(old, n < sizeof old ? n : 0);
+		SetEnvironmentVariableA(
+			"PATH", (program.substr(0, program.find_last_of("\\/")) + ";" + path).c_str());
+	}
 	std::string line;
-	for (const auto &w : g_harness.command)
+	for (const auto &w : command)
 		line += quote(w) + ' ';
 	for (const auto &a : options.args)
 		line += quote(a) + ' ';
@@ -221,7 +279,9 @@ Result run(const Options &options)
 	si.hStdOutput = child_out.get();
 	si.hStdError = child_err.get();
 	// An environment block that ends where it starts is empty.
-	char no_environment[2] = {'\0', '\0'};
+	std::string block = options.empty_environment ? std::string(2, '\0') : environment_block(options);
+	char *environment = options.empty_environment || !options.env.empty() ? block.data() : nullptr;
+	const DWORD folder_before = GetFileAttributesA(dir.path().string().c_str());
 	// The program starts suspended, and runs once it is in its job: all it
 	// starts is in the job too, and ends when the job's last handle is
 	// closed, at the end of the case or of the harness.
@@ -237,9 +297,8 @@ Result run(const Options &options)
 	// cannot start fails every time, with its own error.
 	PROCESS_INFORMATION pi;
 	for (int tries = 1;; ++tries) {
-		if (CreateProcessA(g_harness.command.front().c_str(), line.data(), nullptr, nullptr, TRUE,
-		                   CREATE_SUSPENDED, options.empty_environment ? no_environment : nullptr,
-		                   dir.path().string().c_str(), &si, &pi))
+		if (CreateProcessA(application, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+		                   environment, dir.path().string().c_str(), &si, &pi))
 			break;
 		if (GetLastError() != ERROR_INTERNAL_ERROR || tries == 3)
 			throw failure("CreateProcess " + g_harness.command.front() + " (try " +
@@ -251,9 +310,14 @@ Result run(const Options &options)
 		TerminateProcess(process.get(), 255);
 		throw failure("AssignProcessToJobObject");
 	}
+	if (options.by_name)
+		SetEnvironmentVariableA("PATH", path.c_str());
 	ResumeThread(thread.get());
+	// An output file's handle is kept, to see its offset once the program
+	// has ended: it ends no pipe.
 	child_in.reset();
-	child_out.reset();
+	if (options.output != Output::appended && options.output != Output::after_data)
+		child_out.reset();
 	child_err.reset();
 
 	Result r;
@@ -276,6 +340,18 @@ Result run(const Options &options)
 	                              sizeof accounting, nullptr) &&
 	    accounting.ActiveProcesses > 0)
 		r.left_running = std::to_string(accounting.ActiveProcesses) + " process(es) of its job\n";
+	// What the program cost, where wine keeps the job's accounting.
+	JOBOBJECT_EXTENDED_LIMIT_INFORMATION peak = {};
+	if (exited &&
+	    QueryInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &peak, sizeof peak,
+	                              nullptr) &&
+	    peak.PeakProcessMemoryUsed > 0) {
+		r.measured = true;
+		r.cpu_seconds = static_cast<double>(accounting.TotalUserTime.QuadPart +
+		                                    accounting.TotalKernelTime.QuadPart) /
+		                1e7;
+		r.peak_bytes = static_cast<long long>(peak.PeakProcessMemoryUsed);
+	}
 	TerminateJobObject(job.get(), 255);
 	if (!exited)
 		WaitForSingleObject(process.get(), INFINITE);
@@ -288,6 +364,14 @@ Result run(const Options &options)
 		r.exited = true;
 		r.status = static_cast<int>(code);
 	}
+	LARGE_INTEGER offset = {}, size = {};
+	if (child_out.get() != nullptr &&
+	    (!SetFilePointerEx(child_out.get(), offset, &offset, FILE_CURRENT) ||
+	     !GetFileSizeEx(child_out.get(), &size) || offset.QuadPart != size.QuadPart))
+		r.changed += "standard output: its offset is not at the end of what it wrote\n";
+	child_out.reset();
+	if (GetFileAttributesA(dir.path().string().c_str()) != folder_before)
+		r.changed += "its working folder's attributes changed\n";
 	read_files_left(r, options, dir, out_file, err_file);
 	return r;
 }
