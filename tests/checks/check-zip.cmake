@@ -69,7 +69,38 @@ require("${exe}: resources" "${out}"
   "PRODUCTVERSION ${numbers}, 0\n"
   "VALUE \"FileVersion\", \"${VERSION}\""
   "VALUE \"ProductVersion\", \"${VERSION}\""
-  "1 24 /\\* RT_MANIFEST \\*/"
-  "requestedExecutionLevel level=\"\"asInvoker\"\""
-  "supportedOS Id=\"\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"\"")
+  "1 24 /\\* RT_MANIFEST \\*/")
+
+# The manifest, whole: each of its elements, with its attributes, is one
+# of these, and each of these is in it. It runs the program as its
+# invoker, with no access to other programs' windows, and names Windows
+# Vista to 11.
+string(REGEX MATCH "RT_MANIFEST \\*/\nBEGIN\n(.*)\nEND" _ "${out}")
+# windres writes it as strings, a line each, its quotes doubled.
+string(REGEX REPLACE "\\\\n\"\n *\"" "\n" manifest "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "^ *\"|(\\\\n)?\"$" "" manifest "${manifest}")
+string(REPLACE "\"\"" "\"" manifest "${manifest}")
+string(REGEX REPLACE "<!--[^>]*-->" "" manifest "${manifest}")
+string(REGEX MATCHALL "<[^/!][^>]*>" elements "${manifest}")
+list(TRANSFORM elements REPLACE "[ \t\n]*/?>$" "")
+list(TRANSFORM elements REPLACE "^<" "")
+set(allowed
+  [[?xml version="1.0" encoding="UTF-8" standalone="yes"?]]
+  [[assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0"]]
+  "assemblyIdentity type=\"win32\" name=\"hoje\" version=\"${VERSION}.0\" processorArchitecture=\"amd64\""
+  [[trustInfo xmlns="urn:schemas-microsoft-com:asm.v3"]]
+  security requestedPrivileges
+  [[requestedExecutionLevel level="asInvoker" uiAccess="false"]]
+  [[compatibility xmlns="urn:schemas-microsoft-com:compatibility.v1"]]
+  application)
+foreach(id e2011457-1546-43c5-a5fe-008deee3d3f0 35138b9a-5d96-4fbd-8e2d-a2440225f93a
+    4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38 1f676c76-80e1-4239-95bb-83d0f6d0da78
+    8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a)
+  list(APPEND allowed "supportedOS Id=\"{${id}}\"")
+endforeach()
+if(NOT elements STREQUAL allowed)
+  list(JOIN elements "\n  " elements)
+  list(JOIN allowed "\n  " allowed)
+  message(FATAL_ERROR "${exe}: its manifest holds\n  ${elements}\nnot\n  ${allowed}")
+endif()
 message(STATUS "${zip}: as expected")
