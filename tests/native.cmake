@@ -39,6 +39,13 @@ endif()
 add_check(NAME native.output
   COMMAND ${CMAKE_COMMAND} "-DPROGRAM=${program}" "-DTEXT=${HOJE_EXPECTED_TEXT}"
           -DDIR=${CMAKE_CURRENT_BINARY_DIR}/output -P ${checks}/check-output.cmake)
+# Its manual page and copyright file say what it does and what LICENSE
+# says.
+add_check(NAME native.documents
+  COMMAND ${CMAKE_COMMAND} "-DPROGRAM=${program}" "-DTEXT=${HOJE_EXPECTED_TEXT}"
+          -DMANUAL=${PROJECT_BINARY_DIR}/hoje.1 -DCOPYRIGHT=${PROJECT_BINARY_DIR}/copyright
+          -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE -DDIR=${CMAKE_CURRENT_BINARY_DIR}/documents
+          -P ${checks}/check-documents.cmake)
 # And own_group ends what a check leaves, however the check ends.
 add_check(NAME tests.own-group
   COMMAND sh ${checks}/check-own-group.sh $<TARGET_FILE:own_group> $<TARGET_FILE:leaves_child>)
