@@ -29,6 +29,7 @@ else()
     COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DCONFIG=$<CONFIG> -DDIR=${packages}
             -DPACKAGE=${HOJE_PACKAGE_FILE} -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog
             -DREADELF=${CMAKE_READELF} -DREADME=${PROJECT_SOURCE_DIR}/README.md
+            -DFORTIFY=$<AND:${HOJE_FORTIFIED_CONFIG},$<STREQUAL:${CMAKE_CXX_COMPILER_ID},GNU>>
             "-DTEXT=${HOJE_EXPECTED_TEXT}" -P ${checks}/check-packages.cmake)
   set_tests_properties(package.linux PROPERTIES FIXTURES_SETUP linux_packages)
   add_check(NAME package.layout

@@ -1,7 +1,8 @@
 # Makes the Linux package of a build tree, and checks what it holds.
 #
 #   cmake -DBUILD=... -DCONFIG=... -DDIR=... -DPACKAGE=... -DCHANGELOG=...
-#         -DREADELF=... -DTEXT=... [-DLAUNCHER=a,b] [-DREADME=...] -P check-packages.cmake
+#         -DREADELF=... -DTEXT=... [-DLAUNCHER=a,b] [-DREADME=...] [-DFORTIFY=ON|OFF]
+#         -P check-packages.cmake
 #
 # DIR, made anew, receives PACKAGE, made by the tree's dist.cmake from what
 # it has built (the target `dist` without its build): a
@@ -12,7 +13,9 @@
 # program in it must be stripped, of its symbols and of the .comment and
 # .note sections, and must run and write TEXT (under LAUNCHER, an emulator,
 # where it is given). A .deb must depend on the C library, at the version that the
-# file README names ("glibc 2.34", say).
+# file README names ("glibc 2.34", say), and its program must be hardened
+# as check-hardening.cmake checks it (fortified where FORTIFY is on),
+# whatever the tree's options.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -102,6 +105,8 @@ if(PACKAGE MATCHES "\\.deb$")
   endif()
   run(dpkg-deb --extract "${package}" "${DIR}/deb")
   check_program("${DIR}/deb/usr/bin/hoje")
+  run(${CMAKE_COMMAND} -DREADELF=${READELF} -DFILE=${DIR}/deb/usr/bin/hoje -DFORTIFY=${FORTIFY}
+      -P ${CMAKE_CURRENT_LIST_DIR}/check-hardening.cmake)
 elseif(PACKAGE MATCHES "^(.+)\\.tar\\.gz$")
   set(top "${CMAKE_MATCH_1}")
   run(tar -tvzf "${package}")
