@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
-# Proves that the native tests catch each fault of the table mutants.tsv:
-# builds a scratch copy of the sources natively, checks that the program
-# as it is passes its native tests, then, for each mutant, changes
-# src/main.cpp as its line says, builds again, and runs those tests again.
-# Fails where a mutant passes them, where no failing test is one that its
-# line names, or where a mutant does not build.
+# Proves that the tests catch each fault of the table mutants.tsv: builds a
+# scratch copy of the sources, checks that it passes the tests that the
+# mutants name, then, for each mutant, changes a file of the copy as its
+# line says, builds again, and runs those tests again. Fails where a
+# mutant passes them, where no failing test is one that its line names, or
+# where a mutant does not build.
 #
 #   tests/mutants/mutants.sh [DIR]    (DIR, made anew: build/mutants)
 #
-# It needs what the native cases need, strace included: without it, the
-# cases that catch some mutants are skipped, and those mutants pass.
+# A mutant's tests are those of the builds that its line names (the first
+# word of each test name it names: native, package, static-aarch64, ...):
+# native and package ones in a tree of the native program and its
+# packages; the others in a tree of every build, made only where a mutant
+# needs it. A mutant whose line names `configure:REGEX` is caught where the
+# test preset, configured as CI configures it, fails with a message that
+# REGEX matches.
+#
+# It needs what those cases need, strace and libfaketime included: without
+# them, the cases that catch some mutants are skipped, and those mutants
+# pass.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source=$PWD
@@ -27,28 +36,45 @@ mkdir -p "$dir/src"
 for path in CMakeLists.txt CMakePresets.json LICENSE README.md cmake doc packaging src tests; do
 	cp -R "$source/$path" "$dir/src/"
 done
-program=$dir/src/src/main.cpp
-original=$(cat "$program"; printf x)
-original=${original%x}
+export HOJE_REQUIRE_FAKETIME=ON
 
-cmake -S "$dir/src" -B "$dir/build" -DCMAKE_BUILD_TYPE=Release -DHOJE_REQUIRE_TESTS=ON >"$dir/configure.log" 2>&1 ||
-	{ cat "$dir/configure.log"; fail "the scratch copy does not configure"; }
-
-# tests LOG: builds the copy, and runs its native tests; false where a test
-# fails, and LOG then names the failed tests.
-tests() {
-	cmake --build "$dir/build" --parallel "$jobs" >"$1" 2>&1 || return 2
-	ctest --test-dir "$dir/build" -R '^native\.' --parallel "$jobs" >>"$1" 2>&1
+# make_tree KIND TREE: configures the folder TREE as a tree of KIND,
+# native (the native program and its packages) or every (every build).
+make_tree() {
+	local every=OFF
+	[ "$1" = native ] || every=ON
+	cmake -S "$dir/src" -B "$dir/$2" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DHOJE_REQUIRE_TESTS=ON \
+		-DHOJE_TEST_PACKAGES=ON -DHOJE_TEST_EVERY_BUILD=$every >"$dir/configure-$2.log" 2>&1
 }
 
-tests "$dir/unchanged.log" || { cat "$dir/unchanged.log"; fail "the program as it is fails its native tests"; }
+# configure KIND: configures the tree of that kind once, and checks that
+# the sources as they are pass all its tests.
+configured=" "
+configure() {
+	[[ $configured == *" $1 "* ]] && return
+	make_tree "$1" "$1" || { cat "$dir/configure-$1.log"; fail "the scratch copy does not configure"; }
+	configured+="$1 "
+	tests "$1" . "$dir/unchanged-$1.log" ||
+		{ cat "$dir/unchanged-$1.log"; fail "the sources as they are fail their tests"; }
+}
+
+# tests TREE REGEX LOG: builds the tree, and runs its tests that REGEX
+# matches; false where a test fails, and LOG then names the failed tests.
+tests() {
+	cmake --build "$dir/$1" --parallel "$jobs" >"$3" 2>&1 || return 2
+	ctest --test-dir "$dir/$1" -R "$2" --no-tests=error --parallel "$jobs" >>"$3" 2>&1
+}
 
 start=$(date +%s)
 count=0
 survived=()
-while IFS=$'\t' read -r name fault caught texts; do
+while IFS=$'\t' read -r name fault file caught texts; do
 	case $name in '' | '#'*) continue ;; esac
 	count=$((count + 1))
+	target=$dir/src/$file
+	[ -f "$target" ] || fail "$name: no file $file"
+	original=$(cat "$target"; printf x)
+	original=${original%x}
 	mutant=$original
 	IFS=$'\t' read -ra pairs <<<"$texts"
 	((${#pairs[@]} % 2 == 0 && ${#pairs[@]})) || fail "$name: its texts do not come in pairs"
@@ -56,30 +82,56 @@ while IFS=$'\t' read -r name fault caught texts; do
 		find=$(printf '%b' "${pairs[i]}")
 		replace=$(printf '%b' "${pairs[i + 1]}")
 		rest=${mutant#*"$find"}
-		[ "$rest" != "$mutant" ] || fail "$name: src/main.cpp does not hold: $find"
-		[ "${rest#*"$find"}" = "$rest" ] || fail "$name: src/main.cpp holds more than once: $find"
+		[ "$rest" != "$mutant" ] || fail "$name: $file does not hold: $find"
+		[ "${rest#*"$find"}" = "$rest" ] || fail "$name: $file holds more than once: $find"
 		mutant=${mutant/"$find"/"$replace"}
 	done
-	printf '%s' "$mutant" >"$program"
+	# The builds it names; a tree of every build for any but the native
+	# program's and its packages'.
+	builds=$({ grep -o -E '(^|[|(])[a-z0-9_-]+\\\.' <<<"$caught" || true; } | sed 's/^[|(]//; s/\\\.$//' | sort -u |
+		paste -s -d '|' -)
+	tree=native
+	[[ ! $builds =~ static|windows|win32 ]] || tree=every
 	log=$dir/$name.log
 	status=0
-	tests "$log" || status=$?
+	[[ $caught == configure:* ]] || configure "$tree"
+	printf '%s' "$mutant" >"$target"
+	# A change to the build's own files (an option's default, say) takes
+	# a tree configured afresh, which is then removed.
+	case $file in
+	*.cmake | */CMakeLists.txt | CMakeLists.txt)
+		make_tree "$tree" "$name" || { cat "$dir/configure-$name.log"; fail "$name: the mutant does not configure"; }
+		;;
+	esac
+	if [[ $caught == configure:* ]]; then
+		caught=${caught#configure:}
+		HOJE_REQUIRE_WINDOWS=ON HOJE_REQUIRE_STATIC=ON cmake --preset test -S "$dir/src" -B "$dir/configure" \
+			>"$log" 2>&1 || status=1
+		rm -rf "$dir/configure"
+		failed=$(grep -E -o "$caught" "$log" || true)
+	elif [ -d "$dir/$name" ]; then
+		tests "$name" "^($builds)\\." "$log" || status=$?
+		rm -rf "${dir:?}/$name"
+		failed=$(sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (.*/\1/p' "$log")
+	else
+		tests "$tree" "^($builds)\\." "$log" || status=$?
+		failed=$(sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (.*/\1/p' "$log")
+	fi
+	printf '%s' "$original" >"$target"
 	rm -f /tmp/hoje-mutant.log
 	if ((status == 2)); then
 		cat "$log"
 		fail "$name: the mutant does not build"
 	elif ((status == 0)); then
 		survived+=("$name ($fault)")
-		printf '%-22s survived: %s\n' "$name" "$fault"
+		printf '%-24s survived: %s\n' "$name" "$fault"
 		continue
 	fi
-	failed=$(sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (.*/\1/p' "$log")
 	grep -q -E "^($caught)" <<<"$failed" ||
 		fail "$name: no failing test matches '$caught'; these failed:" "$failed"
-	printf '%-22s caught by %d tests, %s among them\n' "$name" "$(grep -c . <<<"$failed")" \
+	printf '%-24s caught by %d tests, %s among them\n' "$name" "$(grep -c . <<<"$failed")" \
 		"$(grep -m 1 -E "^($caught)" <<<"$failed")"
 done <"$source/tests/mutants/mutants.tsv"
-printf '%s' "$original" >"$program"
 
 printf '%d mutants in %d s\n' "$count" "$(($(date +%s) - start))"
 ((${#survived[@]} == 0)) || fail "mutants that the tests do not catch:" "${survived[@]}"
