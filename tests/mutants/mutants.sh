@@ -36,7 +36,11 @@ mkdir -p "$dir/src"
 for path in CMakeLists.txt CMakePresets.json LICENSE README.md cmake doc packaging src tests; do
 	cp -R "$source/$path" "$dir/src/"
 done
+# The cases at other dates are required; the Windows and static cases
+# are not, where the caller requires them (CI does): a native tree
+# registers none, and a configure: mutant requires them itself.
 export HOJE_REQUIRE_FAKETIME=ON
+unset HOJE_REQUIRE_WINDOWS HOJE_REQUIRE_STATIC
 
 # make_tree KIND TREE: configures the folder TREE as a tree of KIND,
 # native (the native program and its packages) or every (every build).
