@@ -56,7 +56,10 @@ function(add_static_build name)
   # table of contents, ARM's unwinding routine.
   set(allow ${hoje_takes} _GLOBAL_OFFSET_TABLE_ .TOC. __aeabi_unwind_cpp_pr0)
   list(JOIN allow "," allow)
-  execute_process(COMMAND ${objdump} --help OUTPUT_VARIABLE help ERROR_QUIET)
+  # (Read in English, whatever the caller's language: the words matched
+  # are objdump's own.)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C LANGUAGE= ${objdump} --help
+    OUTPUT_VARIABLE help ERROR_QUIET)
   if(NOT help MATCHES "supported targets: ([^ \n]+)")
     message(FATAL_ERROR "${objdump} names no target it supports")
   endif()
