@@ -55,7 +55,7 @@ function(hoje_builds)
     endif()
     set(HOJE_BUILD_${name}_DEBIAN_RUN "${run}" PARENT_SCOPE)
     foreach(field EMULATOR:CMAKE_CROSSCOMPILING_EMULATOR ARCH:CMAKE_SYSTEM_PROCESSOR
-      COMPILER:CMAKE_CXX_COMPILER TARGET:HOJE_TARGET)
+      COMPILER:CMAKE_CXX_COMPILER TARGET:HOJE_TARGET MUSL_SPECS:HOJE_MUSL_SPECS)
       string(REGEX REPLACE ":.*" "" var "${field}")
       string(REGEX REPLACE ".*:" "" key "${field}")
       string(JSON value ERROR_VARIABLE none GET "${row}" cacheVariables ${key})

@@ -29,6 +29,11 @@ function(add_static_build name)
       list(APPEND missing ${tool})
     endif()
   endforeach()
+  # musl's specs file, which its musl-dev package brings: the compiler
+  # itself comes with any g++.
+  if(NOT EXISTS "${HOJE_BUILD_${name}_MUSL_SPECS}")
+    list(APPEND missing ${HOJE_BUILD_${name}_MUSL_SPECS})
+  endif()
   if(missing)
     skip_part(STATIC ${name} "${name} cases"
       "not found: ${missing} (Debian: ${HOJE_BUILD_${name}_DEBIAN} ${HOJE_BUILD_${name}_DEBIAN_RUN})")
