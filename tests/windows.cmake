@@ -6,9 +6,11 @@
 find_program(HOJE_MINGW_CXX NAMES x86_64-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++ NO_CACHE)
 find_program(HOJE_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump NO_CACHE)
 find_program(HOJE_MINGW_WINDRES NAMES x86_64-w64-mingw32-windres NO_CACHE)
-# Debian keeps wine's loader and server in /usr/lib/wine, off the PATH.
-find_program(HOJE_WINE NAMES ${HOJE_BUILD_windows_EMULATOR} HINTS /usr/lib/wine NO_CACHE)
-find_program(HOJE_WINESERVER NAMES wineserver HINTS /usr/lib/wine NO_CACHE)
+# Debian keeps wine's loader and server off the PATH: in /usr/lib/wine up
+# to wine 8, in the architecture's library folder since wine 10.
+set(wine_dirs /usr/lib/wine /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/wine)
+find_program(HOJE_WINE NAMES ${HOJE_BUILD_windows_EMULATOR} HINTS ${wine_dirs} NO_CACHE)
+find_program(HOJE_WINESERVER NAMES wineserver HINTS ${wine_dirs} NO_CACHE)
 find_program(HOJE_ENV NAMES env NO_CACHE)
 find_program(HOJE_ZIP NAMES zip NO_CACHE)
 
