@@ -85,10 +85,17 @@ elseif(HOJE_STATIC)
 else()
   set(kind deb)
   set(arch unknown)
+  # The dpkg that names Debian's architectures; busybox's dpkg applet
+  # names none, and is taken for no dpkg at all.
   find_program(HOJE_DPKG dpkg NO_CACHE)
   if(HOJE_DPKG)
     execute_process(COMMAND ${HOJE_DPKG} --print-architecture
-      OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+      OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed ERROR_QUIET)
+    if(failed OR NOT arch MATCHES "^[a-z0-9-]+$")
+      message(WARNING "${HOJE_DPKG} cannot name the Debian architecture (busybox's applet?): the .deb is named for none, and its checks are skipped")
+      set(arch unknown)
+      set(HOJE_DPKG "")
+    endif()
   endif()
 endif()
 hoje_package_file(file ${kind} ${PROJECT_VERSION} ${arch})
