@@ -59,7 +59,7 @@ add_check(NAME tests.own-group
 set(shaping "")
 get_property(entries DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTY CACHE_VARIABLES)
 foreach(entry IN LISTS entries)
-  if(entry MATCHES "^(CMAKE_CXX_COMPILER|CMAKE_(CXX|EXE_LINKER)_FLAGS(_[A-Z]+)?|HOJE_(HARDENING|SANITIZE|STATIC|PACKAGE_CONTACT))$")
+  if(entry MATCHES "^(CMAKE_CXX_COMPILER|CMAKE_(CXX|EXE_LINKER)_FLAGS(_[A-Z]+)?|CMAKE_INTERPROCEDURAL_OPTIMIZATION(_[A-Z]+)?|HOJE_(HARDENING|SANITIZE|STATIC|PACKAGE_CONTACT))$")
     string(APPEND shaping "set(${entry} [==[${${entry}}]==] CACHE STRING \"\")\n")
   endif()
 endforeach()
