@@ -54,6 +54,8 @@ git() { command git -c user.name=hoje -c user.email=hoje@example.org -c commit.g
 git add --all && git commit --quiet --allow-empty -m "as the checkout is now"
 # The text that the program writes, as the tests expect it.
 text=$(cat tests/expected.txt)
+# Another text, whatever the program's is.
+other="$text (outro)"
 
 fail() {
 	printf 'check-release: %s\n' "$@" >&2
@@ -74,7 +76,7 @@ cp build/dist/SHA256SUMS "$work/SHA256SUMS"
 # an earlier build dated in the future, and compilers first on PATH that
 # fail if they are run.
 git update-index --skip-worktree src/main.cpp
-sed -i "s/$text/Hoje e sexta !/" src/main.cpp
+sed -i "s/$text/$other/" src/main.cpp
 find build -exec touch -d '+10 minutes' {} +
 mkdir "$work/compilers"
 for compiler in c++ g++ cc gcc x86_64-linux-gnu-gcc; do
@@ -103,7 +105,7 @@ git checkout --quiet -- src/main.cpp
 # A new commit, released after a build dated in the future: every binary
 # package holds the new program.
 find build -exec touch -d '+10 minutes' {} +
-sed -i "s/$text/Hoje e sexta !/" src/main.cpp
+sed -i "s/$text/$other/" src/main.cpp
 git commit --quiet -am "another text"
 packaging/release >"$work/third.log" 2>&1 || { cat "$work/third.log"; fail "the release of another commit failed"; }
 for file in $(sed -n 's/^[0-9a-f]*  \(hoje.*\)/\1/p' "$work/SHA256SUMS"); do
@@ -113,7 +115,7 @@ for file in $(sed -n 's/^[0-9a-f]*  \(hoje.*\)/\1/p' "$work/SHA256SUMS"); do
 done
 mkdir "$work/third"
 tar -xzf build/dist/hoje-*-linux-x86_64.tar.gz -C "$work/third"
-[ "$("$work"/third/hoje-*/bin/hoje)" = "Hoje e sexta !" ] ||
+[ "$("$work"/third/hoje-*/bin/hoje)" = "$other" ] ||
 	fail "the x86-64 tarball's program does not write the new commit's text"
 git reset --quiet --hard HEAD~1
 
@@ -143,7 +145,10 @@ sed -i '1s/) [a-z]*;/) UNRELEASED;/' packaging/changelog
 refused "a changelog entry left UNRELEASED" "the newest entry is UNRELEASED"
 sed -i '/hoje-[0-9.]*-win64\.zip/d' README.md
 refused "a README that does not name the .zip" "do not name hoje-"
-sed -i 's/| `hoje-\([0-9.]*\)-linux-s390x\.tar\.gz` |/&\n| MIPS | `hoje-\1-linux-mips.tar.gz` |/' README.md
+# (After the first tarball's row, whichever the table's rows are.)
+awk -v row="| MIPS | \`hoje-$version-linux-mips.tar.gz\` |" \
+	'{ print } !done && /-linux-[^`]*\.tar\.gz` \|$/ { print row; done = 1 }' README.md >"$work/README.md"
+cp "$work/README.md" README.md
 refused "a README that names a tarball that no row makes" "name hoje-"
 
 # A build killed by a signal, as by the out-of-memory killer, and while it
