@@ -1,13 +1,14 @@
 // What the two sides of the process layer (process.h) do alike.
 
 #include "process.h"
+#include "expected.h"
 
 #include <fstream>
 #include <iterator>
 
 // Numbers and a day's name that a program reading them might take for
-// another day: none of them is Thursday's.
-const std::string kInputData = "5\n0\nsexta\n";
+// another day: none of them is the day that the text names.
+const std::string kInputData = HOJE_OTHER_DAY_NUMBER "\n-1\n" HOJE_OTHER_DAY_NAME "\n";
 const std::string kEarlierData = "Quarta: dia de feira.\n";
 
 std::string read_file(const std::filesystem::path &path)

@@ -1,7 +1,8 @@
 # Runs the program as a user would, and checks that it writes the text,
 # byte for byte, to standard output, nothing to standard error, and exits
 # 0: with no arguments and empty input, and with arguments and input that
-# it must ignore (one of them a day's number).
+# it must ignore (one of them another day's number, and its input another
+# day's number and name).
 #
 #   cmake -DPROGRAM=word;... -DTEXT=... -DDIR=... -P check-output.cmake
 #
@@ -9,14 +10,17 @@
 
 cmake_minimum_required(VERSION 3.25)
 
+include(${CMAKE_CURRENT_LIST_DIR}/days.cmake)
+
 # check_output(DIR TEXT WORD...): runs the command WORD... both ways, in
 # DIR, and stops the script unless it writes TEXT alone and exits 0.
 function(check_output dir text)
   file(REMOVE_RECURSE "${dir}")
   file(WRITE "${dir}/empty" "")
-  file(WRITE "${dir}/input" "5\nsexta\n")
+  other_day("${text}" number name)
+  file(WRITE "${dir}/input" "${number}\n${name}\n")
   string(HEX "${text}" expected)
-  foreach(way "empty" "input;--help;-v;5")
+  foreach(way "empty" "input;--help;-v;${number}")
     list(POP_FRONT way input)
     execute_process(COMMAND ${ARGN} ${way} WORKING_DIRECTORY "${dir}" INPUT_FILE "${dir}/${input}"
       OUTPUT_FILE "${dir}/out" ERROR_FILE "${dir}/err" RESULT_VARIABLE status)
