@@ -93,6 +93,16 @@ if(length GREATER_EQUAL text_length)
   string(SUBSTRING "${out}" ${from} -1 last)
 endif()
 if(NOT last STREQUAL TEXT)
+  # The package holds the commit: work not committed is not in it, and
+  # the text the tests expect may be that work's.
+  execute_process(COMMAND "${GIT}" -C "${SOURCE}" status --porcelain --untracked-files=no
+    OUTPUT_VARIABLE uncommitted ERROR_QUIET)
+  string(REGEX MATCH "[^\n]*$" wrote "${out}")
+  if(uncommitted)
+    message(FATAL_ERROR "the source package holds the commit, and the checkout has changes that "
+      "are not committed, which it leaves out:\n${uncommitted}"
+      "Commit them to test them here. (The program wrote '${wrote}', not '${TEXT}'.)")
+  endif()
   message(FATAL_ERROR "${command}, in ${tree}, ended with '${out}'")
 endif()
 
