@@ -51,13 +51,18 @@ endif()
 # The source package holds the files of the commit, and builds.
 find_program(HOJE_GIT git NO_CACHE)
 set(git_reads 1)
+set(why "git is not found (Debian: git)")
 if(HOJE_GIT)
   execute_process(COMMAND ${HOJE_GIT} -C ${PROJECT_SOURCE_DIR} rev-parse --show-toplevel
-    OUTPUT_VARIABLE toplevel OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE git_reads ERROR_QUIET)
+    OUTPUT_VARIABLE toplevel OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE git_reads
+    ERROR_VARIABLE git_says ERROR_STRIP_TRAILING_WHITESPACE)
+  set(why "the sources are not a checkout of their own")
+  if(git_says MATCHES "dubious ownership")
+    set(why "git refuses the checkout, which another user owns (git's safe.directory)")
+  endif()
 endif()
 if(NOT git_reads EQUAL 0 OR NOT toplevel STREQUAL PROJECT_SOURCE_DIR)
-  add_skipped_test(package.source
-    "Source package check skipped: git is not found, or cannot read the sources as a checkout of their own")
+  add_skipped_test(package.source "Source package check skipped: ${why}")
 else()
   add_check(NAME package.source
     COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DCONFIG=$<CONFIG>
