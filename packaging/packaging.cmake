@@ -19,9 +19,22 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 if(WIN32)
-  # A folder of its own: the program with its README and license.
+  # A folder of its own: the program, a README of its own for Windows
+  # users, the license and the changelog, as text files with CR LF line
+  # ends, which every Windows editor shows as lines (README.txt is made
+  # below, once the package's name is known).
   install(TARGETS hoje RUNTIME DESTINATION .)
-  install(FILES README.md LICENSE DESTINATION .)
+  foreach(text LICENSE:LICENSE.txt packaging/changelog:changelog.txt)
+    string(REPLACE ":" ";" text "${text}")
+    list(GET text 0 from)
+    list(GET text 1 to)
+    file(READ ${PROJECT_SOURCE_DIR}/${from} content)
+    string(REPLACE "\n" "\r\n" content "${content}")
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${to} "${content}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${from})
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${to} DESTINATION .)
+  endforeach()
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
 else()
   set(HOJE_PACKAGE_CONTACT "the hoje authors <hoje@example.org>" CACHE STRING
     "Maintainer of the packages, as \"name <address>\"")
@@ -102,6 +115,9 @@ hoje_package_file(file ${kind} ${PROJECT_VERSION} ${arch})
 string(REGEX REPLACE "\\.(deb|tar\\.gz|zip)$" "" name "${file}")
 # The file name of this tree's package, for the tests.
 set(HOJE_PACKAGE_FILE "${file}")
+if(WIN32)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
+endif()
 
 # The commands that make this tree's packages, as scripts: the targets run
 # them, after building what they hold; the tests run them as they are, so

@@ -33,31 +33,6 @@ endif()
 add_sub_build(windows windows hoje.exe)
 set(hoje_exe "${windows_program}")
 
-# A PE32+ console program for x86-64 with no link time stamp (objdump shows
-# the time in the zone TZ names), loaded at a random address (0x40) of high
-# entropy (0x20), that keeps data from running (0x100), and whose printf is
-# the system C runtime's. It imports the program's calls from msvcrt.dll,
-# and what mingw-w64's start-up code imports (its command line, its
-# threads' and exceptions' set-up, its exit), and nothing else.
-set(allow
-  DeleteCriticalSection EnterCriticalSection GetLastError GetStartupInfoA InitializeCriticalSection
-  LeaveCriticalSection SetUnhandledExceptionFilter Sleep TlsGetValue VirtualProtect VirtualQuery
-  __C_specific_handler)
-list(TRANSFORM allow PREPEND kernel32.dll:)
-set(crt ${hoje_takes} _errno __iob_func
-  __getmainargs __initenv __set_app_type __setusermatherr _acmdln _amsg_exit _cexit _commode _fmode
-  _initterm _onexit abort calloc exit free fwrite malloc memcpy signal strlen strncmp vfprintf)
-list(REMOVE_ITEM crt __errno_location stdout stderr)
-list(TRANSFORM crt PREPEND msvcrt.dll:)
-list(APPEND allow ${crt})
-list(JOIN allow "," allow)
-add_check(NAME windows.imports
-  COMMAND ${CMAKE_COMMAND} -E env TZ=UTC
-          ${CMAKE_COMMAND} -DOBJDUMP=${HOJE_MINGW_OBJDUMP} -DFILE=${hoje_exe}
-          -DEXPECT=KERNEL32.dll,msvcrt.dll -DALLOW=${allow} -DTAKES=msvcrt.dll:printf
-          "-DREQUIRE=file format pei-x86-64,Magic[ \t]+020b,Subsystem[ \t]+00000003,Time/Date[ \t]+Thu Jan  1 00:00:00 1970,DllCharacteristics[ \t]+00000160"
-          -P ${checks}/check-imports.cmake)
-
 # Built again in another folder, hoje.exe comes out the same.
 add_check(NAME windows.reproducible
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DDIR=${CMAKE_CURRENT_BINARY_DIR}/windows-rebuilt
@@ -77,8 +52,44 @@ else()
     COMMAND ${CMAKE_COMMAND} -DBUILD=${windows_dir} -DCONFIG=Release
             -DDIR=${CMAKE_CURRENT_BINARY_DIR}/windows-packages -DPACKAGE=${package} -DVERSION=${PROJECT_VERSION}
             -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog
+            -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE
             -DOBJDUMP=${HOJE_MINGW_OBJDUMP} -DWINDRES=${HOJE_MINGW_WINDRES} -DZIPINFO=${HOJE_ZIPINFO}
             -P ${checks}/check-zip.cmake)
+  set_tests_properties(windows.package PROPERTIES FIXTURES_SETUP windows_zip)
+endif()
+set(shipped "${hoje_exe}")
+if(HOJE_ZIP)
+  string(REGEX REPLACE "\\.zip$" "" shipped "${package}")
+  set(shipped "${CMAKE_CURRENT_BINARY_DIR}/windows-packages/${shipped}/hoje.exe")
+endif()
+
+# The hoje.exe that ships, in the .zip (windows.package unpacks it; the
+# build's, where no zip can be made): a PE32+ console program for x86-64,
+# loaded at a random address (0x40) of high entropy (0x20), that keeps
+# data from running (0x100), and whose printf is the system C runtime's.
+# It imports the program's calls from msvcrt.dll, and what mingw-w64's
+# start-up code imports (its command line, its threads' and exceptions'
+# set-up, its exit), and nothing else. (Its time stamp is
+# windows.package's check.)
+set(allow
+  DeleteCriticalSection EnterCriticalSection GetLastError GetStartupInfoA InitializeCriticalSection
+  LeaveCriticalSection SetUnhandledExceptionFilter Sleep TlsGetValue VirtualProtect VirtualQuery
+  __C_specific_handler)
+list(TRANSFORM allow PREPEND kernel32.dll:)
+set(crt ${hoje_takes} _errno __iob_func
+  __getmainargs __initenv __set_app_type __setusermatherr _acmdln _amsg_exit _cexit _commode _fmode
+  _initterm _onexit abort calloc exit free fwrite malloc memcpy signal strlen strncmp vfprintf)
+list(REMOVE_ITEM crt __errno_location stdout stderr)
+list(TRANSFORM crt PREPEND msvcrt.dll:)
+list(APPEND allow ${crt})
+list(JOIN allow "," allow)
+add_check(NAME windows.imports
+  COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${HOJE_MINGW_OBJDUMP} -DFILE=${shipped}
+          -DEXPECT=KERNEL32.dll,msvcrt.dll -DALLOW=${allow} -DTAKES=msvcrt.dll:printf
+          "-DREQUIRE=file format pei-x86-64,Magic[ \t]+020b,Subsystem[ \t]+00000003,DllCharacteristics[ \t]+00000160"
+          -P ${checks}/check-imports.cmake)
+if(HOJE_ZIP)
+  set_tests_properties(windows.imports PROPERTIES FIXTURES_REQUIRED windows_zip)
 endif()
 
 # A prefix of its own in the build folder, with wine's debug chatter off and

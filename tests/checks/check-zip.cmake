@@ -1,13 +1,16 @@
 # Makes the Windows .zip of a build tree, and checks what it holds.
 #
 #   cmake -DBUILD=... -DCONFIG=... -DDIR=... -DPACKAGE=... -DVERSION=... -DCHANGELOG=...
-#         -DOBJDUMP=... -DWINDRES=... [-DZIPINFO=...] -P check-zip.cmake
+#         -DLICENSE=... -DOBJDUMP=... -DWINDRES=... [-DZIPINFO=...] -P check-zip.cmake
 #
 # DIR, made anew, receives PACKAGE, the .zip of VERSION, made by the tree's
 # dist.cmake from what it has built (the target `dist` without its build);
 # made again, it must come out the same. It must hold hoje.exe,
-# stripped, with its version and manifest, beside README.md and LICENSE,
-# in the order of their names. Where ZIPINFO is given, it checks that every
+# stripped, dated as the members are, with its version and manifest,
+# beside README.txt (for this version and package), LICENSE.txt and
+# changelog.txt (LICENSE and CHANGELOG), all three with CR LF line ends,
+# in the order of their names; DIR/<package's name>/hoje.exe is left for
+# windows.imports. Where ZIPINFO is given, it checks that every
 # member is dated at the newest entry of the changelog (or
 # SOURCE_DATE_EPOCH) and has no extra field, where a zip keeps the owner of
 # a file.
@@ -34,7 +37,7 @@ endif()
 run(${CMAKE_COMMAND} -E tar tf "${zip}")
 string(REGEX MATCHALL "[^\n]+" found "${out}")
 require_sorted("${zip}" ${found})
-set(expected "${name}/LICENSE" "${name}/README.md" "${name}/hoje.exe")
+set(expected "${name}/LICENSE.txt" "${name}/README.txt" "${name}/changelog.txt" "${name}/hoje.exe")
 if(NOT found STREQUAL expected)
   message(FATAL_ERROR "${zip} holds [${found}], expected [${expected}]")
 endif()
@@ -60,6 +63,39 @@ run(${CMAKE_COMMAND} -E chdir "${DIR}" ${CMAKE_COMMAND} -E tar xf "${zip}")
 set(exe "${DIR}/${name}/hoje.exe")
 run("${OBJDUMP}" --syms "${exe}")
 require("${exe}: stripped" "${out}" "no symbols")
+
+# The text files are the sources', with CR LF line ends. (file(READ)
+# drops every CR: what it reads is compared as bytes, or read as hex.)
+foreach(text "${LICENSE}:LICENSE.txt" "${CHANGELOG}:changelog.txt")
+  string(REGEX MATCH "^(.*):([^:]*)$" _ "${text}")
+  set(shipped "${DIR}/${name}/${CMAKE_MATCH_2}")
+  file(READ "${CMAKE_MATCH_1}" source)
+  string(REPLACE "\n" "\r\n" source "${source}")
+  file(WRITE "${DIR}/expected.txt" "${source}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${DIR}/expected.txt" "${shipped}"
+    RESULT_VARIABLE differs)
+  if(differs)
+    message(FATAL_ERROR "${zip}: ${CMAKE_MATCH_2} is not ${CMAKE_MATCH_1} with CR LF line ends")
+  endif()
+endforeach()
+set(readme "${DIR}/${name}/README.txt")
+file(READ "${readme}" bytes HEX)
+string(REGEX REPLACE "(..)" "\\1 " bytes "${bytes}")
+string(REPLACE "0d 0a " "" bytes "${bytes}")
+file(READ "${readme}" text)
+if(bytes MATCHES "(^| )0a " OR NOT text MATCHES "^hoje ${VERSION} for Windows\n" OR
+    NOT text MATCHES " ${name}\\.zip")
+  message(FATAL_ERROR "${zip}: README.txt is not for ${VERSION} and ${name}.zip, with CR LF line ends")
+endif()
+
+# Stripped, it is dated as the members are (strip writes the date), as
+# objdump writes it in UTC: "Wed Dec 23 11:00:00 2026", the day padded
+# with a blank.
+package_date(stamp "${CHANGELOG}" "%a %b %d %H:%M:%S %Y")
+string(REGEX REPLACE "^([^ ]+ [^ ]+) 0" "\\1  " stamp "${stamp}")
+set(ENV{TZ} UTC)
+run("${OBJDUMP}" -p "${exe}")
+require("${exe}: dated ${stamp}" "${out}" "Time/Date[ \t]+${stamp}\n")
 
 # The version resource and the manifest, as windres reads them back.
 string(REPLACE "." ", " numbers "${VERSION}")
