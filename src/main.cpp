@@ -5,13 +5,17 @@
 // If the text cannot be written in full, a one-line diagnostic goes to
 // standard error and the exit status is 1.
 //
-// The program uses the C library alone, through its own headers, so that it
-// builds against any C library, glibc, musl or msvcrt, and needs no C++
-// runtime.
+// The program uses the C library alone, through its own headers (and, on
+// Windows, the names of two system error codes), so that it builds against
+// any C library, glibc, musl or msvcrt, and needs no C++ runtime.
 
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
+#ifdef _WIN32
+#include <stdlib.h>   // _doserrno
+#include <winerror.h> // ERROR_NO_DATA, ERROR_PIPE_NOT_CONNECTED
+#endif
 
 int main(int, char *[])
 {
@@ -35,6 +39,13 @@ int main(int, char *[])
 	// msvcrt's fclose would not), and fclose one that the system reports
 	// only when the file is closed (NFS and FUSE may).
 	if (fflush(stdout) == EOF || fclose(stdout) == EOF) {
+#ifdef _WIN32
+		// A pipe whose reader has gone fails the write with ERROR_NO_DATA
+		// (under wine, with a Unix pipe, ERROR_PIPE_NOT_CONNECTED), which
+		// msvcrt reports as EINVAL: it is a broken pipe, and says so.
+		if (errno == EINVAL && (_doserrno == ERROR_NO_DATA || _doserrno == ERROR_PIPE_NOT_CONNECTED))
+			errno = EPIPE;
+#endif
 		fprintf(stderr, "hoje: write error: %s\n", strerror(errno));
 		return 1; // exit flushes standard error
 	}

@@ -67,16 +67,16 @@ endif()
 # build's, where no zip can be made): a PE32+ console program for x86-64,
 # loaded at a random address (0x40) of high entropy (0x20), that keeps
 # data from running (0x100), and whose printf is the system C runtime's.
-# It imports the program's calls from msvcrt.dll, and what mingw-w64's
-# start-up code imports (its command line, its threads' and exceptions'
-# set-up, its exit), and nothing else. (Its time stamp is
-# windows.package's check.)
+# It imports the program's calls from msvcrt.dll (on Windows, _doserrno
+# too), and what mingw-w64's start-up code imports (its command line, its
+# threads' and exceptions' set-up, its exit), and nothing else. (Its time
+# stamp is windows.package's check.)
 set(allow
   DeleteCriticalSection EnterCriticalSection GetLastError GetStartupInfoA InitializeCriticalSection
   LeaveCriticalSection SetUnhandledExceptionFilter Sleep TlsGetValue VirtualProtect VirtualQuery
   __C_specific_handler)
 list(TRANSFORM allow PREPEND kernel32.dll:)
-set(crt ${hoje_takes} _errno __iob_func
+set(crt ${hoje_takes} _errno __doserrno __iob_func
   __getmainargs __initenv __set_app_type __setusermatherr _acmdln _amsg_exit _cexit _commode _fmode
   _initterm _onexit abort calloc exit free fwrite malloc memcpy signal strlen strncmp vfprintf)
 list(REMOVE_ITEM crt __errno_location stdout stderr)

@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the status 1, whether the write fails or the close after it. A broken
 // pipe is such a write error where SIGPIPE is ignored, and on Windows, which
 // has no such signal; there the pipe reports ERROR_NO_DATA, which the C
-// runtime gives as EINVAL.
+// runtime gives as EINVAL, and the program as a broken pipe.
 struct WriteErrorCase {
 	const char *name;
 	Output output;
@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Hoje, WriteError,
                                                           "No space left on device",
                                                           "No space left on device"},
                                            WriteErrorCase{"BrokenPipeSigpipeIgnored", Output::broken_pipe,
-                                                          true, "Broken pipe", "Invalid argument"},
+                                                          true, "Broken pipe", "Broken pipe"},
                                            WriteErrorCase{"FileFailsAtClose", Output::fails_at_close, false,
                                                           "No space left on device", ""}),
                          case_name<WriteErrorCase>);
