@@ -376,10 +376,17 @@ std::string strace_refusal()
 // Wine's loader, now and then, cannot start a program at all, before any
 // of its code has run, and says so first on standard error: it found the
 // address of the shared user data taken (once in some thousand starts).
-bool wine_did_not_start(const Result &r)
+// Or, as rarely, wine ends the program with a status that is not 0 and
+// nothing on either stream. That is never the program's: it exits so
+// only after its diagnostic, which a standard error that the harness
+// reads, a pipe or a file, always receives.
+bool wine_did_not_start(const Result &r, const Options &options)
 {
-	return g_harness.platform == Platform::windows && r.out.empty() &&
-	       r.err.rfind("wine: failed to map the shared user data", 0) == 0;
+	if (g_harness.platform != Platform::windows || !r.out.empty())
+		return false;
+	const bool silent = r.exited && r.status != 0 && r.err.empty() &&
+	                    (options.error == Output::pipe || options.error == Output::file);
+	return silent || r.err.rfind("wine: failed to map the shared user data", 0) == 0;
 }
 
 Result run_once(const Options &options);
@@ -392,10 +399,11 @@ Result run(const Options &options)
 {
 	for (int tries = 1;; ++tries) {
 		Result r = run_once(options);
-		if (tries == 3 || !wine_did_not_start(r))
+		if (tries == 3 || !wine_did_not_start(r, options))
 			return r;
 		std::fprintf(stderr, "hoje_tests: %s", r.err.c_str());
-		std::fprintf(stderr, "hoje_tests: wine did not start the program: trying again\n");
+		std::fprintf(stderr, "hoje_tests: wine did not start the program (status %d): trying again\n",
+		             r.status);
 	}
 }
 
