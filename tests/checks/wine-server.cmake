@@ -68,10 +68,12 @@ function(start)
   string(RANDOM LENGTH 12 id)
   set(status "${prefix}.started-${id}")
   # (Lines, not semicolons, which would split the list of words.)
-  run_logged(setsid -f sh -c [["$1" -p"$2" && "$3" wineboot
+  # The prefix says it is Windows 10, which the program is for: a new
+  # one says Windows 7.
+  run_logged(setsid -f sh -c [["$1" -p"$2" && "$3" wineboot && "$3" winecfg /v win10
 echo $? >"$4.part" && mv "$4.part" "$4"]]
     sh "${WINESERVER}" "${PERSIST}" "${WINE}" "${status}")
-  check("setsid -f sh -c '${WINESERVER} -p${PERSIST} && ${WINE} wineboot'")
+  check("setsid -f sh -c '${WINESERVER} -p${PERSIST} && ${WINE} wineboot && ${WINE} winecfg /v win10'")
   string(TIMESTAMP until "%s")
   math(EXPR until "${until} + 300")
   while(NOT EXISTS "${status}")
@@ -98,6 +100,10 @@ if(ACTION STREQUAL "start")
     file(REMOVE_RECURSE "${prefix}")
     start()
     check("${WINE} wineboot")
+  endif()
+  execute_process(COMMAND "${WINE}" cmd /c ver OUTPUT_VARIABLE version ERROR_QUIET WORKING_DIRECTORY /)
+  if(NOT version MATCHES "Windows 10\\.")
+    message(FATAL_ERROR "${WINE}: the prefix ${prefix} is not Windows 10: ${version}")
   endif()
   file(TOUCH "${ready}")
 elseif(ACTION STREQUAL "stop")
