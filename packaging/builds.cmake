@@ -75,12 +75,15 @@ endfunction()
 
 # hoje_package_file(<var> <kind> <version> <arch>): the file name of a
 # release package: a Debian package (deb, arch as dpkg names it), a static
-# program's tarball (tar.gz, arch as uname -m names it), or hoje.exe's zip.
+# program's tarball (tar.gz, arch as uname -m names it), or hoje.exe's zip
+# (for 64-bit Windows, or for 32-bit Windows where arch is i686).
 function(hoje_package_file var kind version arch)
   if(kind STREQUAL "deb")
     set(file "hoje_${version}_${arch}.deb")
   elseif(kind STREQUAL "tar.gz")
     set(file "hoje-${version}-linux-${arch}.tar.gz")
+  elseif(kind STREQUAL "zip" AND arch STREQUAL "i686")
+    set(file "hoje-${version}-win32.zip")
   elseif(kind STREQUAL "zip")
     set(file "hoje-${version}-win64.zip")
   else()

@@ -1,95 +1,20 @@
-# Registered with every-build.cmake: the black-box cases against hoje.exe,
-# cross-built with mingw-w64 and run under wine: by this harness, and by the harness built as a Windows
-# program, started by wine too, which starts hoje.exe as Windows processes
-# start one another. Included from every-build.cmake beside it.
+# Registered with every-build.cmake: the black-box cases against each
+# hoje.exe of the table of builds (a row whose package is a zip), cross-
+# built with mingw-w64 and run under wine: by this harness, and, for the
+# x86-64 one, by the harness built as a Windows program, started by wine
+# too, which starts hoje.exe as Windows processes start one another.
+# Included from every-build.cmake beside it.
 
-find_program(HOJE_MINGW_CXX NAMES x86_64-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++ NO_CACHE)
-find_program(HOJE_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump NO_CACHE)
-find_program(HOJE_MINGW_WINDRES NAMES x86_64-w64-mingw32-windres NO_CACHE)
-# Debian keeps wine's loader and server off the PATH: in /usr/lib/wine up
+# Debian keeps wine's loaders and server off the PATH: in /usr/lib/wine up
 # to wine 8, in the architecture's library folder since wine 10.
 set(wine_dirs /usr/lib/wine /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/wine)
 find_program(HOJE_WINE NAMES ${HOJE_BUILD_windows_EMULATOR} HINTS ${wine_dirs} NO_CACHE)
 find_program(HOJE_WINESERVER NAMES wineserver HINTS ${wine_dirs} NO_CACHE)
 find_program(HOJE_ENV NAMES env NO_CACHE)
 find_program(HOJE_ZIP NAMES zip NO_CACHE)
-
-set(missing "")
-if(NOT HOJE_MINGW_CXX OR NOT HOJE_MINGW_OBJDUMP OR NOT HOJE_MINGW_WINDRES)
-  list(APPEND missing "x86_64-w64-mingw32-g++ (Debian: g++-mingw-w64-x86-64)")
-endif()
-if(NOT HOJE_WINE OR NOT HOJE_WINESERVER)
-  list(APPEND missing "wine64 and wineserver (Debian: wine64)")
-endif()
-if(NOT HOJE_ENV)
-  list(APPEND missing "env")
-endif()
-
-if(missing)
-  skip_part(WINDOWS windows "Windows cases" "not found: ${missing}")
-  return()
-endif()
-
-add_sub_build(windows windows hoje.exe)
-set(hoje_exe "${windows_program}")
-
-# Built again in another folder, hoje.exe comes out the same.
-add_check(NAME windows.reproducible
-  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DDIR=${CMAKE_CURRENT_BINARY_DIR}/windows-rebuilt
-          -DFILE=${hoje_exe} -DPRESET=windows -P ${checks}/check-reproducible.cmake)
-
-# What the .zip holds, and the version information and manifest of its
-# hoje.exe.
 find_program(HOJE_ZIPINFO zipinfo NO_CACHE)
 if(NOT HOJE_ZIPINFO)
   message(WARNING "zipinfo not found (Debian: unzip): windows.package does not check the dates and extra fields of the .zip")
-endif()
-hoje_package_file(package zip ${PROJECT_VERSION} x86_64)
-if(NOT HOJE_ZIP)
-  skip_part(WINDOWS windows.package ".zip check" "not found: zip (Debian: zip)")
-else()
-  add_check(NAME windows.package
-    COMMAND ${CMAKE_COMMAND} -DBUILD=${windows_dir} -DCONFIG=Release
-            -DDIR=${CMAKE_CURRENT_BINARY_DIR}/windows-packages -DPACKAGE=${package} -DVERSION=${PROJECT_VERSION}
-            -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog
-            -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE
-            -DOBJDUMP=${HOJE_MINGW_OBJDUMP} -DWINDRES=${HOJE_MINGW_WINDRES} -DZIPINFO=${HOJE_ZIPINFO}
-            -P ${checks}/check-zip.cmake)
-  set_tests_properties(windows.package PROPERTIES FIXTURES_SETUP windows_zip)
-endif()
-set(shipped "${hoje_exe}")
-if(HOJE_ZIP)
-  string(REGEX REPLACE "\\.zip$" "" shipped "${package}")
-  set(shipped "${CMAKE_CURRENT_BINARY_DIR}/windows-packages/${shipped}/hoje.exe")
-endif()
-
-# The hoje.exe that ships, in the .zip (windows.package unpacks it; the
-# build's, where no zip can be made): a PE32+ console program for x86-64,
-# loaded at a random address (0x40) of high entropy (0x20), that keeps
-# data from running (0x100), and whose printf is the system C runtime's.
-# It imports the program's calls from msvcrt.dll (on Windows, _doserrno
-# too), and what mingw-w64's start-up code imports (its command line, its
-# threads' and exceptions' set-up, its exit), and nothing else. (Its time
-# stamp is windows.package's check.)
-set(allow
-  DeleteCriticalSection EnterCriticalSection GetLastError GetStartupInfoA InitializeCriticalSection
-  LeaveCriticalSection SetUnhandledExceptionFilter Sleep TlsGetValue VirtualProtect VirtualQuery
-  __C_specific_handler)
-list(TRANSFORM allow PREPEND kernel32.dll:)
-set(crt ${hoje_takes} _errno __doserrno __iob_func
-  __getmainargs __initenv __set_app_type __setusermatherr _acmdln _amsg_exit _cexit _commode _fmode
-  _initterm _onexit abort calloc exit free fwrite malloc memcpy signal strlen strncmp vfprintf)
-list(REMOVE_ITEM crt __errno_location stdout stderr)
-list(TRANSFORM crt PREPEND msvcrt.dll:)
-list(APPEND allow ${crt})
-list(JOIN allow "," allow)
-add_check(NAME windows.imports
-  COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${HOJE_MINGW_OBJDUMP} -DFILE=${shipped}
-          -DEXPECT=KERNEL32.dll,msvcrt.dll -DALLOW=${allow} -DTAKES=msvcrt.dll:printf
-          "-DREQUIRE=file format pei-x86-64,Magic[ \t]+020b,Subsystem[ \t]+00000003,DllCharacteristics[ \t]+00000160"
-          -P ${checks}/check-imports.cmake)
-if(HOJE_ZIP)
-  set_tests_properties(windows.imports PROPERTIES FIXTURES_REQUIRED windows_zip)
 endif()
 
 # A prefix of its own in the build folder, with wine's debug chatter off and
@@ -101,36 +26,143 @@ set(wine_env
   "WINEDEBUG=-all"
   "WINEDLLOVERRIDES=mscoree,mshtml=")
 
+# What every hoje.exe imports: the program's calls from msvcrt.dll (on
+# Windows, _doserrno too), and what mingw-w64's start-up code imports (its
+# command line, its threads' and exceptions' set-up, its exit); and, for
+# each processor, what its start-up code imports beside. Nothing else.
+set(windows_kernel32 DeleteCriticalSection EnterCriticalSection GetLastError GetStartupInfoA
+  InitializeCriticalSection LeaveCriticalSection SetUnhandledExceptionFilter Sleep TlsGetValue
+  VirtualProtect VirtualQuery)
+set(windows_msvcrt ${hoje_takes} _errno __doserrno __getmainargs __initenv __set_app_type
+  __setusermatherr _amsg_exit _cexit _initterm _onexit abort calloc exit free fwrite malloc memcpy
+  signal strlen strncmp vfprintf)
+list(REMOVE_ITEM windows_msvcrt __errno_location stdout stderr)
+set(windows_x86_64_kernel32 __C_specific_handler)
+set(windows_x86_64_msvcrt __iob_func _acmdln _commode _fmode)
+# (Where the unwinding library's DLL is, the 32-bit start-up registers its
+# frames with it.)
+set(windows_i686_kernel32 FreeLibrary GetModuleHandleA GetProcAddress LoadLibraryA)
+set(windows_i686_msvcrt _iob __p__acmdln __p__commode __p__fmode)
+# A console program (subsystem 3), loaded at a random address (0x40), that
+# keeps data from running (0x100): PE32+ for x86-64, with an address of
+# high entropy (0x20), PE32 for x86.
+set(windows_x86_64_format "file format pei-x86-64,Magic[ \t]+020b,Subsystem[ \t]+00000003,DllCharacteristics[ \t]+00000160")
+set(windows_i686_format "file format pei-i386,Magic[ \t]+010b,Subsystem[ \t]+00000003,DllCharacteristics[ \t]+00000140")
+set(windows_x86_64_manifest amd64)
+set(windows_i686_manifest x86)
+
+# add_windows_build(NAME): builds the preset NAME in a folder NAME, and
+# adds its checks and cases, named NAME.*; without its tools, one skipped
+# test, NAME, names its Debian packages. Sets NAME_exe to its hoje.exe.
+function(add_windows_build name)
+  set(arch ${HOJE_BUILD_${name}_ARCH})
+  set(triple ${arch}-w64-mingw32)
+  find_program(cxx NAMES ${HOJE_BUILD_${name}_COMPILER} NO_CACHE)
+  find_program(objdump NAMES ${triple}-objdump NO_CACHE)
+  find_program(windres NAMES ${triple}-windres NO_CACHE)
+  find_program(wine NAMES ${HOJE_BUILD_${name}_EMULATOR} HINTS ${wine_dirs} NO_CACHE)
+  set(missing "")
+  if(NOT cxx OR NOT objdump OR NOT windres)
+    list(APPEND missing "${triple}-g++ (Debian: ${HOJE_BUILD_${name}_DEBIAN})")
+  endif()
+  if(NOT wine OR NOT HOJE_WINE OR NOT HOJE_WINESERVER)
+    list(APPEND missing "${HOJE_BUILD_${name}_EMULATOR} and wineserver (Debian: ${HOJE_BUILD_${name}_DEBIAN_RUN} wine64)")
+  endif()
+  if(NOT HOJE_ENV)
+    list(APPEND missing "env")
+  endif()
+  if(missing)
+    skip_part(WINDOWS ${name} "${name} cases" "not found: ${missing}")
+    return()
+  endif()
+
+  add_sub_build(${name} ${name} hoje.exe)
+  set(exe "${${name}_program}")
+  set(${name}_exe "${exe}" PARENT_SCOPE)
+
+  # Built again in another folder, hoje.exe comes out the same.
+  add_check(NAME ${name}.reproducible
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DDIR=${CMAKE_CURRENT_BINARY_DIR}/${name}-rebuilt
+            -DFILE=${exe} -DPRESET=${name} -P ${checks}/check-reproducible.cmake)
+
+  # What the .zip holds, and the version information and manifest of its
+  # hoje.exe, which it leaves unpacked for the imports check.
+  hoje_package_file(package zip ${PROJECT_VERSION} ${arch})
+  set(shipped "${exe}")
+  if(NOT HOJE_ZIP)
+    skip_part(WINDOWS ${name}.package ".zip check" "not found: zip (Debian: zip)")
+  else()
+    add_check(NAME ${name}.package
+      COMMAND ${CMAKE_COMMAND} -DBUILD=${${name}_dir} -DCONFIG=Release
+              -DDIR=${CMAKE_CURRENT_BINARY_DIR}/${name}-packages -DPACKAGE=${package} -DVERSION=${PROJECT_VERSION}
+              -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE
+              -DMANIFEST_ARCH=${windows_${arch}_manifest}
+              -DOBJDUMP=${objdump} -DWINDRES=${windres} -DZIPINFO=${HOJE_ZIPINFO}
+              -P ${checks}/check-zip.cmake)
+    set_tests_properties(${name}.package PROPERTIES FIXTURES_SETUP ${name}_zip)
+    string(REGEX REPLACE "\\.zip$" "" shipped "${package}")
+    set(shipped "${CMAKE_CURRENT_BINARY_DIR}/${name}-packages/${shipped}/hoje.exe")
+  endif()
+
+  # The hoje.exe that ships, in the .zip (the build's, where no zip can
+  # be made). (Its time stamp is the package's check.)
+  set(allow ${windows_kernel32} ${windows_${arch}_kernel32})
+  list(TRANSFORM allow PREPEND kernel32.dll:)
+  set(crt ${windows_msvcrt} ${windows_${arch}_msvcrt})
+  list(TRANSFORM crt PREPEND msvcrt.dll:)
+  list(APPEND allow ${crt})
+  list(JOIN allow "," allow)
+  add_check(NAME ${name}.imports
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${objdump} -DFILE=${shipped}
+            -DEXPECT=KERNEL32.dll,msvcrt.dll -DALLOW=${allow} -DTAKES=msvcrt.dll:printf
+            "-DREQUIRE=${windows_${arch}_format}" -P ${checks}/check-imports.cmake)
+  if(HOJE_ZIP)
+    set_tests_properties(${name}.imports PROPERTIES FIXTURES_REQUIRED ${name}_zip)
+  endif()
+
+  # Each case runs hoje.exe in a folder of its own, in the tests'
+  # temporary folder; wine cannot start a program in a folder whose
+  # Windows path (on its drive Z:) is longer than MAX_PATH allows, 258
+  # characters.
+  set(longest "Z:${test_tmp}/hoje-test-18446744073709551615")
+  string(LENGTH "${longest}" length)
+  if(length GREATER 258)
+    math(EXPR over "${length} - 258")
+    skip_part(WINDOWS ${name}.cases "${name} cases" "the folders they run in would have paths ${length} characters long, and wine starts no program in one longer than 258 (MAX_PATH): build in a folder whose path is ${over} characters shorter")
+    return()
+  endif()
+  add_cases(${name} COMMAND ${HOJE_ENV} ${wine_env} ${wine} ${exe} ARGS --platform=windows FIXTURE wine)
+endfunction()
+
 # The prefix's server runs from the first Windows case to the last. Started
 # again, it replaces the one before; if the run is cut short before it is
 # stopped, it exits by itself 20 seconds after the last case. A start that
 # fails leaves no wine process running.
-foreach(action start stop)
-  set(leave "")
-  if(action STREQUAL "start")
-    set(leave LEAVE_SESSIONS)
-  endif()
-  add_check(NAME windows.wine-${action} ${leave}
-    COMMAND ${CMAKE_COMMAND} -DACTION=${action} -DWINE=${HOJE_WINE}
-            -DWINESERVER=${HOJE_WINESERVER} -DPERSIST=20
-            -P ${checks}/wine-server.cmake)
-  set_tests_properties(windows.wine-${action} PROPERTIES ENVIRONMENT "${wine_env}")
-endforeach()
-set_tests_properties(windows.wine-start PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
-set_tests_properties(windows.wine-stop PROPERTIES FIXTURES_CLEANUP wine)
+if(HOJE_WINE AND HOJE_WINESERVER)
+  foreach(action start stop)
+    set(leave "")
+    if(action STREQUAL "start")
+      set(leave LEAVE_SESSIONS)
+    endif()
+    add_check(NAME windows.wine-${action} ${leave}
+      COMMAND ${CMAKE_COMMAND} -DACTION=${action} -DWINE=${HOJE_WINE}
+              -DWINESERVER=${HOJE_WINESERVER} -DPERSIST=20
+              -P ${checks}/wine-server.cmake)
+    set_tests_properties(windows.wine-${action} PROPERTIES ENVIRONMENT "${wine_env}")
+  endforeach()
+  set_tests_properties(windows.wine-start PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
+  set_tests_properties(windows.wine-stop PROPERTIES FIXTURES_CLEANUP wine)
+endif()
 
-# Each case runs hoje.exe in a folder of its own, in the tests' temporary
-# folder; wine cannot start a program in a folder whose Windows path (on
-# its drive Z:) is longer than MAX_PATH allows, 258 characters.
-set(longest "Z:${test_tmp}/hoje-test-18446744073709551615")
-string(LENGTH "${longest}" length)
-if(length GREATER 258)
-  math(EXPR over "${length} - 258")
-  skip_part(WINDOWS windows.cases "Windows cases" "the folders they run in would have paths ${length} characters long, and wine starts no program in one longer than 258 (MAX_PATH): build in a folder whose path is ${over} characters shorter")
+foreach(name IN LISTS HOJE_BUILDS)
+  if(HOJE_BUILD_${name}_PACKAGE STREQUAL "zip")
+    add_windows_build(${name})
+  endif()
+endforeach()
+if(NOT windows_exe)
   return()
 endif()
-add_cases(windows COMMAND ${HOJE_ENV} ${wine_env} ${HOJE_WINE} ${hoje_exe} ARGS --platform=windows
-  FIXTURE wine)
+set(hoje_exe "${windows_exe}")
 
 # The harness as a Windows program: GoogleTest and the cases cross-built
 # with the posix-threads variant of the compiler (GoogleTest needs its

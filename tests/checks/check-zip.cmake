@@ -1,7 +1,8 @@
 # Makes the Windows .zip of a build tree, and checks what it holds.
 #
 #   cmake -DBUILD=... -DCONFIG=... -DDIR=... -DPACKAGE=... -DVERSION=... -DCHANGELOG=...
-#         -DLICENSE=... -DOBJDUMP=... -DWINDRES=... [-DZIPINFO=...] -P check-zip.cmake
+#         -DLICENSE=... -DMANIFEST_ARCH=amd64|x86 -DOBJDUMP=... -DWINDRES=... [-DZIPINFO=...]
+#         -P check-zip.cmake
 #
 # DIR, made anew, receives PACKAGE, the .zip of VERSION, made by the tree's
 # dist.cmake from what it has built (the target `dist` without its build);
@@ -123,7 +124,7 @@ list(TRANSFORM elements REPLACE "^<" "")
 set(allowed
   [[?xml version="1.0" encoding="UTF-8" standalone="yes"?]]
   [[assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0"]]
-  "assemblyIdentity type=\"win32\" name=\"hoje\" version=\"${VERSION}.0\" processorArchitecture=\"amd64\""
+  "assemblyIdentity type=\"win32\" name=\"hoje\" version=\"${VERSION}.0\" processorArchitecture=\"${MANIFEST_ARCH}\""
   [[trustInfo xmlns="urn:schemas-microsoft-com:asm.v3"]]
   security requestedPrivileges
   [[requestedExecutionLevel level="asInvoker" uiAccess="false"]]

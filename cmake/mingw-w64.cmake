@@ -1,12 +1,16 @@
-# Cross build for 64-bit Windows on x86-64 with the mingw-w64 GCC toolchain,
-# over the system C runtime, msvcrt.dll.
+# Cross build for Windows with the mingw-w64 GCC toolchain, over the system
+# C runtime, msvcrt.dll: for 64-bit Windows on x86-64, or, with
+# CMAKE_SYSTEM_PROCESSOR=i686, for 32-bit Windows on x86.
 #
-#   cmake -S . -B build/windows --toolchain cmake/mingw-w64-x86_64.cmake
+#   cmake -S . -B build/windows --toolchain cmake/mingw-w64.cmake [-DCMAKE_SYSTEM_PROCESSOR=i686]
 
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
+if(NOT CMAKE_SYSTEM_PROCESSOR)
+  set(CMAKE_SYSTEM_PROCESSOR x86_64)
+endif()
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CMAKE_SYSTEM_PROCESSOR)
 
-set(_triple x86_64-w64-mingw32)
+set(_triple ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32)
 
 # Debian installs two thread models side by side; the win32 one needs no
 # pthreads DLL. Other systems have only the plain name.
