@@ -8,7 +8,9 @@
 #
 # OUT, made anew, receives NAME.KIND, where the newest entry of
 # packaging/changelog is for VERSION, the build's; otherwise it stops, and
-# OUT is left empty:
+# OUT is left empty. An OUT that holds a release (its SHA256SUMS, as the
+# release's build/dist does, where a tree is build/) is not touched: it
+# stops, saying so.
 #
 # - deb: the tree installed under /usr, in bin, share/man and
 #   share/doc/hoje whatever the build's install folders (which
@@ -35,6 +37,10 @@ cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
 set(CHANGELOG "${SOURCE}/packaging/changelog")
 
+if(EXISTS "${OUT}/SHA256SUMS")
+  message(FATAL_ERROR "${OUT} holds a release (its SHA256SUMS), which this package would replace: "
+    "build the tree in another folder, or give the package another one (cmake -DOUT=... -P ${BUILD}/dist.cmake)")
+endif()
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}")
 # A package of one version holds the changelog of another, and a .deb
