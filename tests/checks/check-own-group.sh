@@ -14,11 +14,12 @@ require_process_list
 own_group=$1 leaves_child=$2
 fail=0
 
-# waits_for WHAT TAG: waits up to 5 s until a process tagged TAG runs
+# waits_for WHAT TAG: waits up to 20 s until a process tagged TAG runs
 # (WHAT=some) or none does (WHAT=none); false if it never comes to that.
+# (Long enough for a loaded machine: 5 s were once too short there.)
 waits_for() {
 	i=0
-	while [ $i -lt 100 ]; do
+	while [ $i -lt 400 ]; do
 		left=$(tagged "$2")
 		case $1,$left in some,?*|none,) return 0 ;; esac
 		sleep 0.05
