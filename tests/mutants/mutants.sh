@@ -113,12 +113,11 @@ while IFS=$'\t' read -r name fault file caught texts; do
 			>"$log" 2>&1 || status=1
 		rm -rf "$dir/configure"
 		failed=$(grep -E -o "$caught" "$log" || true)
-	elif [ -d "$dir/$name" ]; then
-		tests "$name" "^($builds)\\." "$log" || status=$?
-		rm -rf "${dir:?}/$name"
-		failed=$(sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (.*/\1/p' "$log")
 	else
+		# (The tree configured afresh, where there is one.)
+		[ ! -d "$dir/$name" ] || tree=$name
 		tests "$tree" "^($builds)\\." "$log" || status=$?
+		[ "$tree" != "$name" ] || rm -rf "${dir:?}/$name"
 		failed=$(sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (.*/\1/p' "$log")
 	fi
 	printf '%s' "$original" >"$target"
