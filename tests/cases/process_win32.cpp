@@ -279,8 +279,12 @@ Result run(const Options &options)
 	si.hStdOutput = child_out.get();
 	si.hStdError = child_err.get();
 	// An environment block that ends where it starts is empty.
-	std::string block = options.empty_environment ? std::string(2, '\0') : environment_block(options);
-	char *environment = options.empty_environment || !options.env.empty() ? block.data() : nullptr;
+	std::string block;
+	if (options.empty_environment)
+		block.assign(2, '\0');
+	else if (!options.env.empty())
+		block = environment_block(options);
+	char *environment = block.empty() ? nullptr : block.data();
 	const DWORD folder_before = GetFileAttributesA(dir.path().string().c_str());
 	// The program starts suspended, and runs once it is in its job: all it
 	// starts is in the job too, and ends when the job's last handle is
