@@ -34,7 +34,7 @@ set(windows_kernel32 DeleteCriticalSection EnterCriticalSection GetLastError Get
   InitializeCriticalSection LeaveCriticalSection SetUnhandledExceptionFilter Sleep TlsGetValue
   VirtualProtect VirtualQuery)
 set(windows_msvcrt ${hoje_takes} _errno __doserrno __getmainargs __initenv __set_app_type
-  __setusermatherr _amsg_exit _cexit _initterm _onexit abort calloc exit free fwrite malloc memcpy
+  __setusermatherr _amsg_exit _cexit _initterm _onexit atexit abort calloc exit free fwrite malloc memcpy
   signal strlen strncmp vfprintf)
 list(REMOVE_ITEM windows_msvcrt __errno_location stdout stderr)
 set(windows_x86_64_kernel32 __C_specific_handler)

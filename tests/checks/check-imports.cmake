@@ -66,12 +66,13 @@ if(DEFINED ALLOW)
       string(APPEND tables "${out}")
     endforeach()
   elseif(dump MATCHES "DLL Name:")
-    # A PE import table: "DLL Name: X", a heading, then a line a function.
-    string(REGEX MATCHALL "DLL Name: [^\n]+\n[^\n]*\n(\t[0-9a-fA-F]+\t *[0-9]+ +[^\n]+\n)*" dlls "${dump}")
+    # A PE import table: "DLL Name: X", a heading, then a line a function,
+    # its address first and its name last (binutils 2.45 adds the ordinal).
+    string(REGEX MATCHALL "DLL Name: [^\n]+\n[^\n]*\n(\t[0-9a-fA-F]+[ \t][^\n]+\n)*" dlls "${dump}")
     foreach(dll IN LISTS dlls)
       string(REGEX MATCH "^DLL Name: ([^\n]+)" _ "${dll}")
       string(TOLOWER "${CMAKE_MATCH_1}" dll_name)
-      string(REGEX MATCHALL "\t[0-9a-fA-F]+\t *[0-9]+ +[^\n]+" functions "${dll}")
+      string(REGEX MATCHALL "\t[0-9a-fA-F]+[ \t][^\n]+" functions "${dll}")
       foreach(function IN LISTS functions)
         string(REGEX REPLACE ".* " "" function "${function}")
         list(APPEND names "${dll_name}:${function}")
