@@ -39,6 +39,12 @@ int main(int, char *[])
 	// msvcrt's fclose would not), and fclose one that the system reports
 	// only when the file is closed (NFS and FUSE may).
 	if (fflush(stdout) == EOF || fclose(stdout) == EOF) {
+		// The diagnostic, too, leaves in one write: standard error is
+		// unbuffered, and a C library may write an unbuffered line in
+		// pieces (wine's msvcrt does), so it gets a buffer, which exit
+		// flushes.
+		static char line[256];
+		setvbuf(stderr, line, _IOFBF, sizeof line);
 #ifdef _WIN32
 		// A pipe whose reader has gone fails the write with ERROR_NO_DATA
 		// (under wine, with a Unix pipe, ERROR_PIPE_NOT_CONNECTED), which
@@ -47,7 +53,7 @@ int main(int, char *[])
 			errno = EPIPE;
 #endif
 		fprintf(stderr, "hoje: write error: %s\n", strerror(errno));
-		return 1; // exit flushes standard error
+		return 1;
 	}
 	return 0;
 }
