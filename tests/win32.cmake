@@ -5,14 +5,16 @@
 #
 # Wine cannot start in a working folder whose path is longer than MAX_PATH
 # (a deep build folder's): under an emulator, the cases run from the root
-# folder.
+# folder. They are listed in this tree's folder: CMake 4 has the harness
+# write the list to a file there, whose path, from the root folder, would
+# begin with "//", which wine takes for a network share's.
 
 if(MINGW)
   target_link_options(hoje_tests PRIVATE -static)
   target_link_options(leaves_child PRIVATE -static)
 endif()
-set(folder ${CMAKE_CURRENT_BINARY_DIR})
+set(run_from "")
 if(CMAKE_CROSSCOMPILING_EMULATOR)
-  set(folder /)
+  set(run_from RUN_FROM /)
 endif()
-add_cases(${HOJE_TEST_PREFIX} COMMAND ${program} WORKING_DIRECTORY ${folder})
+add_cases(${HOJE_TEST_PREFIX} COMMAND ${program} ${run_from})

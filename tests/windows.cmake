@@ -171,13 +171,14 @@ set(hoje_exe "${windows_exe}")
 # tree's, with the prefix "win32.".
 #
 # CreateProcess takes a program's path of at most MAX_PATH (260)
-# characters, the null that ends it included; wine shows this tree's files
-# on its drive Z:.
-set(longest "Z:${CMAKE_CURRENT_BINARY_DIR}/win32/tests/leaves_child.exe")
+# characters, the null that ends it included, and the C runtime opens no
+# longer one; wine shows this tree's files on its drive Z:. The longest is
+# that of the file in which CMake 4 has the harness list its cases.
+set(longest "Z:${CMAKE_CURRENT_BINARY_DIR}/win32/tests/cmake_test_discovery_0123456789.json")
 string(LENGTH "${longest}" length)
 if(length GREATER 259)
   math(EXPR over "${length} - 259")
-  skip_part(WINDOWS win32 "Windows harness cases" "the paths of the programs it starts would be ${length} characters long, and Windows starts none longer than 259 (MAX_PATH): build in a folder whose path is ${over} characters shorter")
+  skip_part(WINDOWS win32 "Windows harness cases" "the paths of its files would be up to ${length} characters long, and Windows opens or starts none longer than 259 (MAX_PATH): build in a folder whose path is ${over} characters shorter")
   return()
 endif()
 
