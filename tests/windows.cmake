@@ -20,11 +20,28 @@ endif()
 # A prefix of its own in the build folder, with wine's debug chatter off and
 # no Mono or Gecko installers; its server's folder in the tests' temporary
 # folder, for every wine process of the run.
-set(wine_env
+set(wine_vars
   "WINEPREFIX=${CMAKE_CURRENT_BINARY_DIR}/wineprefix"
-  "TMPDIR=${test_tmp}"
   "WINEDEBUG=-all"
   "WINEDLLOVERRIDES=mscoree,mshtml=")
+set(wine_env "TMPDIR=${test_tmp}" ${wine_vars})
+set(wine_server_args "")
+# Debian's wine 10.0~repack-12 (unstable, 2026) has a server that aborts
+# whenever TMPDIR is set: with such a wine, wine runs without it, and its
+# server's folder is in /tmp.
+if(HOJE_WINESERVER AND HOJE_ENV)
+  set(probe ${CMAKE_CURRENT_BINARY_DIR}/wine-probe)
+  file(REMOVE_RECURSE ${probe})
+  file(MAKE_DIRECTORY ${probe}/prefix ${probe}/tmp)
+  execute_process(COMMAND ${HOJE_ENV} TMPDIR=${probe}/tmp WINEPREFIX=${probe}/prefix ${HOJE_WINESERVER} -k
+    WORKING_DIRECTORY / OUTPUT_QUIET ERROR_VARIABLE said)
+  file(REMOVE_RECURSE ${probe})
+  if(said MATCHES "free\\(\\): invalid pointer")
+    message(WARNING "${HOJE_WINESERVER} aborts where TMPDIR is set (free(): invalid pointer): wine runs without it")
+    set(wine_env -u TMPDIR ${wine_vars})
+    set(wine_server_args -DUNSET_TMPDIR=ON)
+  endif()
+endif()
 
 # What every hoje.exe imports: the program's calls from msvcrt.dll (on
 # Windows, _doserrno too), and what mingw-w64's start-up code imports (its
@@ -146,9 +163,9 @@ if(HOJE_WINE AND HOJE_WINESERVER)
     endif()
     add_check(NAME windows.wine-${action} ${leave}
       COMMAND ${CMAKE_COMMAND} -DACTION=${action} -DWINE=${HOJE_WINE}
-              -DWINESERVER=${HOJE_WINESERVER} -DPERSIST=20
+              -DWINESERVER=${HOJE_WINESERVER} -DPERSIST=20 ${wine_server_args}
               -P ${checks}/wine-server.cmake)
-    set_tests_properties(windows.wine-${action} PROPERTIES ENVIRONMENT "${wine_env}")
+    set_tests_properties(windows.wine-${action} PROPERTIES ENVIRONMENT "${wine_vars}")
   endforeach()
   set_tests_properties(windows.wine-start PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
   set_tests_properties(windows.wine-stop PROPERTIES FIXTURES_CLEANUP wine)
