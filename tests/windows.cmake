@@ -17,12 +17,13 @@ if(NOT HOJE_ZIPINFO)
   message(WARNING "zipinfo not found (Debian: unzip): windows.package does not check the dates and extra fields of the .zip")
 endif()
 
-# A prefix of its own in the build folder, with wine's debug chatter off and
-# no Mono or Gecko installers; its server's folder in the tests' temporary
-# folder, for every wine process of the run.
+# A prefix of its own in the build folder, with wine's debug chatter off
+# but for the loader's errors (a start that fails says why), and no Mono or
+# Gecko installers; its server's folder in the tests' temporary folder, for
+# every wine process of the run.
 set(wine_vars
   "WINEPREFIX=${CMAKE_CURRENT_BINARY_DIR}/wineprefix"
-  "WINEDEBUG=-all"
+  "WINEDEBUG=-all,err+virtual"
   "WINEDLLOVERRIDES=mscoree,mshtml=")
 set(wine_env "TMPDIR=${test_tmp}" ${wine_vars})
 set(wine_server_args "")

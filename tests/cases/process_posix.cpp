@@ -374,19 +374,14 @@ std::string strace_refusal()
 }
 
 // Wine's loader, now and then, cannot start a program at all, before any
-// of its code has run, and says so first on standard error: it found the
-// address of the shared user data taken (once in some thousand starts).
-// Or, as rarely, wine ends the program with a status that is not 0 and
-// nothing on either stream. That is never the program's: it exits so
-// only after its diagnostic, which a standard error that the harness
-// reads, a pipe or a file, always receives.
-bool wine_did_not_start(const Result &r, const Options &options)
+// of its code has run: it finds the address of the shared user data taken
+// (once in some thousand starts), says so on standard error, and exits 1.
+// (Its "virtual" channel of errors is on, for the cases, to say it.)
+bool wine_did_not_start(const Result &r)
 {
-	if (g_harness.platform != Platform::windows || !r.out.empty())
-		return false;
-	const bool silent = r.exited && r.status != 0 && r.err.empty() &&
-	                    (options.error == Output::pipe || options.error == Output::file);
-	return silent || r.err.rfind("wine: failed to map the shared user data", 0) == 0;
+	return g_harness.platform == Platform::windows && r.out.empty() && r.exited && r.status == 1 &&
+	       r.err.substr(0, r.err.find('\n')).find("wine: failed to map the shared user data") !=
+	               std::string::npos;
 }
 
 Result run_once(const Options &options);
@@ -399,7 +394,7 @@ Result run(const Options &options)
 {
 	for (int tries = 1;; ++tries) {
 		Result r = run_once(options);
-		if (tries == 3 || !wine_did_not_start(r, options))
+		if (tries == 3 || !wine_did_not_start(r))
 			return r;
 		std::fprintf(stderr, "hoje_tests: %s", r.err.c_str());
 		std::fprintf(stderr, "hoje_tests: wine did not start the program (status %d): trying again\n",

@@ -7,10 +7,10 @@
 #
 #   sh wine-run.sh CMAKE WINESERVER WINE PROGRAM [ARG...]
 #
-# Now and then wine ends a program at once, with a status that is not 0
-# and nothing on either stream. The harness, which this runs, writes
-# something before any such status: a run so ended is wine's, and is tried
-# again, twice at most, saying so.
+# Now and then wine's loader cannot start a program at all: it finds the
+# address of the shared user data taken, says so on standard error (where
+# WINEDEBUG leaves its "virtual" channel of errors on) and exits 1. Such a
+# run is tried again, twice at most, saying so.
 cmake=$1 wineserver=$2 wine=$3
 shift 3
 # (The script runs from the prefix's folder: from the root folder, CMake
@@ -34,8 +34,10 @@ for try in 1 2 3; do
 	status=0
 	wait "$pid" || status=$?
 	pid=""
-	[ "$status" -ne 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ] && [ "$try" -lt 3 ] || break
-	echo "wine-run: wine ended $1 with status $status and no output: trying again" >&2
+	[ "$status" -eq 1 ] && [ ! -s "$out" ] && [ "$try" -lt 3 ] &&
+		head -n 1 "$err" | grep -q 'wine: failed to map the shared user data' || break
+	cat "$err" >&2
+	echo "wine-run: wine did not start $1: trying again" >&2
 done
 cat "$out"
 cat "$err" >&2
