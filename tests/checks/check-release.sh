@@ -35,15 +35,24 @@ skip() {
 
 # Nothing of the caller's git setup reaches the check: no configuration of
 # the user's or the system's (hooks, templates, attributes), and none of
-# git's variables (a hook that runs the tests sets GIT_DIR).
+# git's variables (a hook that runs the tests sets GIT_DIR); only the
+# folders that the user trusts (safe.directory), so that git reads a
+# checkout that another user owns as the user's git does: in a
+# configuration of their own, since git passes no other to the git that
+# a clone of a local checkout starts.
+safe=$(git config --get-all safe.directory 2>/dev/null || true)
 unset $(compgen -e | grep '^GIT_' || true)
-export GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null
+rm -rf "$work"
+mkdir -p "$work"
+export GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL="$work/trusted.gitconfig"
+: >"$GIT_CONFIG_GLOBAL"
+while IFS= read -r folder; do
+	[ -z "$folder" ] || git config --global --add safe.directory "$folder"
+done <<<"$safe"
 
 [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" = "$source" ] ||
 	skip "the release is made from a git checkout, and $source is none"
 
-rm -rf "$work"
-mkdir -p "$work"
 trap 'exit 1' HUP INT TERM
 git clone --quiet --no-hardlinks "$source" "$work/clone"
 (cd "$source" && git ls-files -z --cached --others --exclude-standard |

@@ -63,10 +63,11 @@ if(NOT cr EQUAL -1)
   message(FATAL_ERROR "${package}: a file has a CR line end")
 endif()
 
-# The packager's git configuration changes nothing.
+# The packager's git configuration changes nothing (the folders the user
+# trusts kept).
 set(config "${DIR}/gitconfig")
 file(WRITE "${DIR}/gitattributes" "* text eol=crlf\n")
-file(WRITE "${config}" "[core]\n\tautocrlf = true\n\teol = crlf\n\tattributesFile = ${DIR}/gitattributes\n[tar]\n\tumask = user\n")
+file(WRITE "${config}" "[core]\n\tautocrlf = true\n\teol = crlf\n\tattributesFile = ${DIR}/gitattributes\n[tar]\n\tumask = user\n${trusted}")
 set(make_source ${CMAKE_CURRENT_LIST_DIR}/../../packaging/make-source-package.cmake)
 run(sh -c [[umask 002 && exec "$@"]] sh ${CMAKE_COMMAND} -E env GIT_CONFIG_GLOBAL=${config}
     ${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DNAME=${NAME} -DOUT=${DIR}/configured -P ${make_source})

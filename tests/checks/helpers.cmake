@@ -9,9 +9,34 @@ unset(ENV{LANGUAGE})
 
 # Nothing of the caller's git setup reaches the checks: no configuration of
 # the user's or the system's (hooks, templates, attributes), and none of
-# git's variables that a hook running the tests, or git -c, would set.
+# git's variables that a hook running the tests, or git -c, would set;
+# only the folders that the user trusts (safe.directory), so that git
+# reads a checkout that another user owns as the user's git does: in a
+# configuration of their own, since git passes no other to the git that
+# a clone of a local checkout starts. (A script that runs git is given it
+# as GIT.)
+set(trusted "")
+if(DEFINED GIT)
+  execute_process(COMMAND ${GIT} config --get-all safe.directory
+    OUTPUT_VARIABLE safe OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  string(REPLACE "\n" ";" safe "${safe}")
+  foreach(folder IN LISTS safe)
+    string(APPEND trusted "[safe]\n\tdirectory = \"${folder}\"\n")
+  endforeach()
+endif()
 set(ENV{GIT_CONFIG_NOSYSTEM} 1)
 set(ENV{GIT_CONFIG_GLOBAL} /dev/null)
+if(trusted)
+  set(tmp "$ENV{TMPDIR}")
+  if(tmp STREQUAL "")
+    set(tmp /tmp)
+  endif()
+  string(MD5 name "${trusted}")
+  string(RANDOM LENGTH 12 partial)
+  file(WRITE "${tmp}/hoje-git-${partial}" "${trusted}")
+  file(RENAME "${tmp}/hoje-git-${partial}" "${tmp}/hoje-git-${name}")
+  set(ENV{GIT_CONFIG_GLOBAL} "${tmp}/hoje-git-${name}")
+endif()
 foreach(variable GIT_DIR GIT_WORK_TREE GIT_INDEX_FILE GIT_OBJECT_DIRECTORY GIT_COMMON_DIR
     GIT_TEMPLATE_DIR GIT_CONFIG GIT_CONFIG_PARAMETERS GIT_CONFIG_COUNT GIT_ATTR_SOURCE)
   unset(ENV{${variable}})
