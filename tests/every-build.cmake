@@ -16,7 +16,8 @@ endif()
 if(HOJE_TEST_PACKAGES)
   add_check(NAME package.release
     COMMAND bash ${checks}/check-release.sh ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/release ${required})
-  set_tests_properties(package.release PROPERTIES TIMEOUT 600)
+  # (The quick test preset leaves it out, by its label.)
+  set_tests_properties(package.release PROPERTIES TIMEOUT 600 LABELS "checks;package;release")
 endif()
 
 # The same cases against the static builds, and against hoje.exe under
