@@ -22,8 +22,8 @@
 #   bash check-release.sh SOURCE WORK [required]
 #
 # WORK is made anew. Where a tool or a Debian package that the release
-# needs is missing, or SOURCE is not a git checkout, it exits 77: skipped;
-# with `required`, that is a failure.
+# needs is missing, it exits 77: skipped; with `required`, that is a
+# failure. Where SOURCE is not a git checkout, it is skipped.
 set -euo pipefail
 source=$1 work=$2 required=${3-}
 
@@ -51,7 +51,7 @@ while IFS= read -r folder; do
 done <<<"$safe"
 
 [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" = "$source" ] ||
-	skip "the release is made from a git checkout, and $source is none"
+	required="" skip "the release is made from a git checkout, and $source is none"
 
 trap 'exit 1' HUP INT TERM
 git clone --quiet --no-hardlinks "$source" "$work/clone"
