@@ -27,7 +27,7 @@ set(wine_vars
   "WINEDLLOVERRIDES=mscoree,mshtml=")
 set(wine_env "TMPDIR=${test_tmp}" ${wine_vars})
 set(wine_server_args "")
-# Debian's wine 10.0~repack-12 (unstable, 2026) has a server that aborts
+# Debian's wine 10 (Debian 13 and unstable) has a server that aborts
 # whenever TMPDIR is set: with such a wine, wine runs without it, and its
 # server's folder is in /tmp.
 if(HOJE_WINESERVER AND HOJE_ENV)
