@@ -36,3 +36,22 @@ void read_files_left(Result &r, const Options &options, const TempDir &dir,
 	for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
 		r.left.push_back(entry.path().filename().string());
 }
+
+// What reaches a terminal, less the control sequences that a console host
+// may add: ESC [, parameters (digits, ';' and '?'), and a final byte from
+// '@' to '~'.
+std::string visible(const std::string &s)
+{
+	std::string out;
+	for (std::size_t i = 0; i < s.size(); ++i) {
+		if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
+			std::size_t end = s.find_first_not_of("0123456789;?", i + 2);
+			if (end != std::string::npos && s[end] >= '@' && s[end] <= '~') {
+				i = end;
+				continue;
+			}
+		}
+		out += s[i];
+	}
+	return out;
+}

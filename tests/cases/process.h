@@ -171,6 +171,10 @@ extern const std::string kInputData;
 // gives it one that holds data.
 extern const std::string kEarlierData;
 
+// What reaches a terminal, less the control sequences that a console host
+// may add (wine's, around what the program writes).
+std::string visible(const std::string &s);
+
 // The files a case's program wrote: what the test reads of its output
 // files, and the names of the files it left in its working folder.
 void read_files_left(Result &r, const Options &options, const TempDir &dir,
