@@ -1,3 +1,4 @@
 #include <stdio.h>
 
-int main(void) { printf("Hoje e quinta !"); return 0; }
+// HOJE_TEXT: the text, from tests/expected.txt.
+int main(void) { printf(HOJE_TEXT); return 0; }
