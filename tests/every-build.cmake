@@ -14,10 +14,9 @@ if(require_WINDOWS OR require_STATIC)
   set(required required)
 endif()
 if(HOJE_TEST_PACKAGES)
-  add_check(NAME package.release
-    COMMAND bash ${checks}/check-release.sh ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/release ${required})
   # (The quick test preset leaves it out, by its label.)
-  set_tests_properties(package.release PROPERTIES TIMEOUT 600 LABELS "checks;package;release")
+  hoje_check(NAME package.release TIMEOUT 600 LABELS release
+    COMMAND bash ${checks}/check-release.sh ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/release ${required})
 endif()
 
 # The same cases against the static builds, and against hoje.exe under

@@ -27,24 +27,24 @@ endif()
 if(GTest_FOUND)
   add_cases(${HOJE_TEST_PREFIX} COMMAND ${program} ARGS ${native_args})
   # The harness ends what a program leaves behind, and keeps its time limit.
-  add_check(NAME tests.stray-child
+  hoje_check(NAME tests.stray-child
     COMMAND sh ${checks}/check-stray-child.sh $<TARGET_FILE:leaves_child> $<TARGET_FILE:hoje_tests>)
 endif()
 
 # The program writes the text, and nothing else, and exits 0, whatever it
 # is given: checked without GoogleTest too.
-add_check(NAME native.output
+hoje_check(NAME native.output
   COMMAND ${CMAKE_COMMAND} "-DPROGRAM=${program}" "-DTEXT=${HOJE_EXPECTED_TEXT}"
           -DDIR=${CMAKE_CURRENT_BINARY_DIR}/output -P ${checks}/check-output.cmake)
 # Its manual page and copyright file say what it does and what LICENSE
 # says.
-add_check(NAME native.documents
+hoje_check(NAME native.documents
   COMMAND ${CMAKE_COMMAND} "-DPROGRAM=${program}" "-DTEXT=${HOJE_EXPECTED_TEXT}"
           -DMANUAL=${PROJECT_BINARY_DIR}/hoje.1 -DCOPYRIGHT=${PROJECT_BINARY_DIR}/copyright
           -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE -DDIR=${CMAKE_CURRENT_BINARY_DIR}/documents
           -P ${checks}/check-documents.cmake)
 # And own_group ends what a check leaves, however the check ends.
-add_check(NAME tests.own-group
+hoje_check(NAME tests.own-group
   COMMAND sh ${checks}/check-own-group.sh $<TARGET_FILE:own_group> $<TARGET_FILE:leaves_child>)
 
 # Built again in another folder, with the same build type and the same
@@ -67,11 +67,10 @@ set(CMAKE_INSTALL_DOCDIR "/srv/hoje documents" CACHE PATH "")
 ]])
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/rebuild-cache.cmake "${shaping}")
 set(rebuilt ${CMAKE_CURRENT_BINARY_DIR}/rebuilt)
-add_check(NAME native.reproducible
+hoje_check(NAME native.reproducible SETS rebuilt
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DDIR=${rebuilt}
           -DFILE=$<TARGET_FILE:hoje> -DBUILD_TYPE=$<CONFIG>
           -DCACHE=${CMAKE_CURRENT_BINARY_DIR}/rebuild-cache.cmake -P ${checks}/check-reproducible.cmake)
-set_tests_properties(native.reproducible PROPERTIES FIXTURES_SETUP rebuilt)
 
 # The program is hardened as Debian's build flags harden it. Its calls are
 # fortified in an optimised build with GCC: glibc's fortified printf and
@@ -81,7 +80,7 @@ if(HOJE_HARDENING AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF" AND CMAKE_READELF A
   if(NOT HOJE_HARDENING_CHECK)
     message(WARNING "hardening-check not found (Debian: devscripts): native.hardening reads the ELF headers alone")
   endif()
-  add_check(NAME native.hardening
+  hoje_check(NAME native.hardening
     COMMAND ${CMAKE_COMMAND} -DREADELF=${CMAKE_READELF} -DFILE=$<TARGET_FILE:hoje>
             -DFORTIFY=$<AND:${HOJE_FORTIFIED_CONFIG},$<STREQUAL:${CMAKE_CXX_COMPILER_ID},GNU>> -DHARDENING_CHECK=${HOJE_HARDENING_CHECK}
             -P ${checks}/check-hardening.cmake)
@@ -99,13 +98,12 @@ if(NOT HOJE_SANITIZE)
     set(allow ${hoje_takes} __printf_chk __fprintf_chk
       __libc_start_main __cxa_finalize __gmon_start__ _ITM_deregisterTMCloneTable _ITM_registerTMCloneTable)
     list(JOIN allow "," allow)
-    add_check(NAME native.imports
+    hoje_check(NAME native.imports
       COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DFILE=$<TARGET_FILE:hoje>
               -DEXPECT=libc.so.6 -DALLOW=${allow} -P ${checks}/check-imports.cmake)
   endif()
-  add_check(NAME native.install
+  hoje_check(NAME native.install AFTER rebuilt
     COMMAND ${CMAKE_COMMAND} "-DTREES=${PROJECT_BINARY_DIR}|${rebuilt}" -DCONFIG=$<CONFIG>
             -DDIR=${CMAKE_CURRENT_BINARY_DIR}/installed -DREADELF=${CMAKE_READELF}
             "-DTEXT=${HOJE_EXPECTED_TEXT}" -P ${checks}/check-install.cmake)
-  set_tests_properties(native.install PROPERTIES FIXTURES_REQUIRED rebuilt)
 endif()

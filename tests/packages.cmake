@@ -9,7 +9,7 @@
 # names each release file that the table of builds makes, and no other:
 # the check that packaging/release makes before it builds anything.
 find_program(HOJE_PARSECHANGELOG dpkg-parsechangelog NO_CACHE)
-add_check(NAME package.version
+hoje_check(NAME package.version
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DVERSION=${PROJECT_VERSION}
           -DPARSECHANGELOG=${HOJE_PARSECHANGELOG} -DDPKG=${HOJE_DPKG}
           -P ${PROJECT_SOURCE_DIR}/packaging/check-version.cmake)
@@ -25,26 +25,23 @@ if(NOT HOJE_DPKG OR NOT HOJE_DPKG_DEB OR NOT HOJE_DPKG_SHLIBDEPS OR NOT HOJE_DPK
   add_skipped_test(package.linux
     "Linux package checks skipped: not found: dpkg, dpkg-deb, dpkg-shlibdeps or dpkg-gencontrol (Debian: dpkg-dev)")
 else()
-  add_check(NAME package.linux
+  hoje_check(NAME package.linux SETS linux_packages
     COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DCONFIG=$<CONFIG> -DDIR=${packages}
             -DPACKAGE=${HOJE_PACKAGE_FILE} -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog
             -DREADELF=${CMAKE_READELF} -DREADME=${PROJECT_SOURCE_DIR}/README.md
             -DFORTIFY=$<AND:${HOJE_FORTIFIED_CONFIG},$<STREQUAL:${CMAKE_CXX_COMPILER_ID},GNU>>
             "-DTEXT=${HOJE_EXPECTED_TEXT}" -P ${checks}/check-packages.cmake)
-  set_tests_properties(package.linux PROPERTIES FIXTURES_SETUP linux_packages)
-  add_check(NAME package.layout
+  hoje_check(NAME package.layout AFTER linux_packages rebuilt
     COMMAND ${CMAKE_COMMAND} -DSCRIPT=${rebuilt}/dist.cmake -DDIR=${CMAKE_CURRENT_BINARY_DIR}/layout
             -DEXPECT=${packages}/${HOJE_PACKAGE_FILE} -P ${checks}/check-layout.cmake)
-  set_tests_properties(package.layout PROPERTIES FIXTURES_REQUIRED "linux_packages;rebuilt")
   find_program(HOJE_LINTIAN lintian NO_CACHE)
   if(NOT HOJE_LINTIAN)
     add_skipped_test(package.lintian "lintian skipped: not found (Debian: lintian)")
   else()
     # Any tag that lintian shows fails, even the pedantic ones.
-    add_check(NAME package.lintian
+    hoje_check(NAME package.lintian AFTER linux_packages
       COMMAND ${CMAKE_COMMAND} -DLINTIAN=${HOJE_LINTIAN} -DPACKAGE=${packages}/${HOJE_PACKAGE_FILE}
               -P ${checks}/check-lintian.cmake)
-    set_tests_properties(package.lintian PROPERTIES FIXTURES_REQUIRED linux_packages)
   endif()
 endif()
 
@@ -64,10 +61,9 @@ endif()
 if(NOT git_reads EQUAL 0 OR NOT toplevel STREQUAL PROJECT_SOURCE_DIR)
   add_skipped_test(package.source "Source package check skipped: ${why}")
 else()
-  add_check(NAME package.source
+  hoje_check(NAME package.source TIMEOUT 300
     COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DCONFIG=$<CONFIG>
             -DDIR=${CMAKE_CURRENT_BINARY_DIR}/source-package -DNAME=hoje-${PROJECT_VERSION}
             -DGIT=${HOJE_GIT} -DSOURCE=${PROJECT_SOURCE_DIR} "-DTEXT=${HOJE_EXPECTED_TEXT}"
             -P ${checks}/check-source.cmake)
-  set_tests_properties(package.source PROPERTIES TIMEOUT 300)
 endif()

@@ -68,7 +68,7 @@ function(add_static_build name)
   if(NOT help MATCHES "supported targets: ([^ \n]+)")
     message(FATAL_ERROR "${objdump} names no target it supports")
   endif()
-  add_check(NAME ${name}.imports
+  hoje_check(NAME ${name}.imports
     COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${objdump} -DFILE=${program} -DEXPECT=
             "-DREQUIRE=file format ${CMAKE_MATCH_1}"
             "-DFORBID=INTERP off,DYNAMIC off,Version References,GLIBC_"
@@ -78,20 +78,19 @@ function(add_static_build name)
   # It runs, and fails, the same alone in an empty root folder, where no
   # emulator could follow it.
   if(NOT launcher)
-    add_check(NAME ${name}.empty-root
+    hoje_check(NAME ${name}.empty-root TIMEOUT 60
       COMMAND sh ${checks}/run-in-empty-root.sh ${program} ${HOJE_EXPECTED_TEXT})
-    set_tests_properties(${name}.empty-root PROPERTIES TIMEOUT 60)
   endif()
 
   # Built again in another folder, it comes out the same.
-  add_check(NAME ${name}.reproducible
+  hoje_check(NAME ${name}.reproducible
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DDIR=${CMAKE_CURRENT_BINARY_DIR}/${name}-rebuilt
             -DFILE=${program} -DPRESET=${name} -P ${checks}/check-reproducible.cmake)
 
   # What its .tar.gz holds.
   hoje_package_file(package tar.gz ${PROJECT_VERSION} ${HOJE_BUILD_${name}_ARCH})
   list(JOIN launcher "," launcher)
-  add_check(NAME ${name}.package
+  hoje_check(NAME ${name}.package
     COMMAND ${CMAKE_COMMAND} -DBUILD=${${name}_dir} -DCONFIG=Release
             -DDIR=${CMAKE_CURRENT_BINARY_DIR}/${name}-packages -DPACKAGE=${package}
             -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog

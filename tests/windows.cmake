@@ -99,7 +99,7 @@ function(add_windows_build name)
   set(${name}_exe "${exe}" PARENT_SCOPE)
 
   # Built again in another folder, hoje.exe comes out the same.
-  add_check(NAME ${name}.reproducible
+  hoje_check(NAME ${name}.reproducible
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DDIR=${CMAKE_CURRENT_BINARY_DIR}/${name}-rebuilt
             -DFILE=${exe} -DPRESET=${name} -P ${checks}/check-reproducible.cmake)
 
@@ -107,19 +107,20 @@ function(add_windows_build name)
   # hoje.exe, which it leaves unpacked for the imports check.
   hoje_package_file(package zip ${PROJECT_VERSION} ${arch})
   set(shipped "${exe}")
+  set(zip "")
   if(NOT HOJE_ZIP)
     skip_part(WINDOWS ${name}.package ".zip check" "not found: zip (Debian: zip)")
   else()
-    add_check(NAME ${name}.package
+    hoje_check(NAME ${name}.package SETS ${name}_zip
       COMMAND ${CMAKE_COMMAND} -DBUILD=${${name}_dir} -DCONFIG=Release
               -DDIR=${CMAKE_CURRENT_BINARY_DIR}/${name}-packages -DPACKAGE=${package} -DVERSION=${PROJECT_VERSION}
               -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE
               -DMANIFEST_ARCH=${windows_${arch}_manifest}
               -DOBJDUMP=${objdump} -DWINDRES=${windres} -DZIPINFO=${HOJE_ZIPINFO}
               -P ${checks}/check-zip.cmake)
-    set_tests_properties(${name}.package PROPERTIES FIXTURES_SETUP ${name}_zip)
     string(REGEX REPLACE "\\.zip$" "" shipped "${package}")
     set(shipped "${CMAKE_CURRENT_BINARY_DIR}/${name}-packages/${shipped}/hoje.exe")
+    set(zip ${name}_zip)
   endif()
 
   # The hoje.exe that ships, in the .zip (the build's, where no zip can
@@ -130,13 +131,10 @@ function(add_windows_build name)
   list(TRANSFORM crt PREPEND msvcrt.dll:)
   list(APPEND allow ${crt})
   list(JOIN allow "," allow)
-  add_check(NAME ${name}.imports
+  hoje_check(NAME ${name}.imports AFTER ${zip}
     COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${objdump} -DFILE=${shipped}
             -DEXPECT=KERNEL32.dll,msvcrt.dll -DALLOW=${allow} -DTAKES=msvcrt.dll:printf
             "-DREQUIRE=${windows_${arch}_format}" -P ${checks}/check-imports.cmake)
-  if(HOJE_ZIP)
-    set_tests_properties(${name}.imports PROPERTIES FIXTURES_REQUIRED ${name}_zip)
-  endif()
 
   # Each case runs hoje.exe in a folder of its own, in the tests'
   # temporary folder; wine cannot start a program in a folder whose
@@ -157,19 +155,12 @@ endfunction()
 # stopped, it exits by itself 20 seconds after the last case. A start that
 # fails leaves no wine process running.
 if(HOJE_WINE AND HOJE_WINESERVER)
-  foreach(action start stop)
-    set(leave "")
-    if(action STREQUAL "start")
-      set(leave LEAVE_SESSIONS)
-    endif()
-    add_check(NAME windows.wine-${action} ${leave}
-      COMMAND ${CMAKE_COMMAND} -DACTION=${action} -DWINE=${HOJE_WINE}
-              -DWINESERVER=${HOJE_WINESERVER} -DPERSIST=20 ${wine_server_args}
-              -P ${checks}/wine-server.cmake)
-    set_tests_properties(windows.wine-${action} PROPERTIES ENVIRONMENT "${wine_vars}")
-  endforeach()
-  set_tests_properties(windows.wine-start PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
-  set_tests_properties(windows.wine-stop PROPERTIES FIXTURES_CLEANUP wine)
+  set(server ${CMAKE_COMMAND} -DWINE=${HOJE_WINE} -DWINESERVER=${HOJE_WINESERVER} -DPERSIST=20
+    ${wine_server_args})
+  hoje_check(NAME windows.wine-start SETS wine TIMEOUT 300 ENVIRONMENT ${wine_vars} LEAVE_SESSIONS
+    COMMAND ${server} -DACTION=start -P ${checks}/wine-server.cmake)
+  hoje_check(NAME windows.wine-stop CLEANS wine ENVIRONMENT ${wine_vars}
+    COMMAND ${server} -DACTION=stop -P ${checks}/wine-server.cmake)
 endif()
 
 foreach(name IN LISTS HOJE_BUILDS)
@@ -231,10 +222,9 @@ add_sub_build(windows win32 tests/hoje_tests.exe hoje_tests leaves_child
 # (A multi-configuration generator puts them in a folder of their
 # configuration.)
 set(win32_tests "${win32_dir}/tests/${release_dir}")
-add_check(NAME win32.stray-child WORKING_DIRECTORY /
+hoje_check(NAME win32.stray-child WORKING_DIRECTORY / AFTER wine
   COMMAND sh ${checks}/check-stray-child.sh ${win32_tests}leaves_child.exe
           ${HOJE_ENV} ${wine_env} ${HOJE_WINE} ${win32_tests}hoje_tests.exe)
-set_tests_properties(win32.stray-child PROPERTIES FIXTURES_REQUIRED wine)
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/win32-tests.cmake
   "include(\"${win32_dir}/tests/CTestTestfile.cmake\" OPTIONAL)\n")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/win32-tests.cmake)
