@@ -8,15 +8,16 @@
 # CMakeLists.txt beside it.
 
 # The release: the same in any environment, and stopped by a version with
-# no changelog entry or a killed build.
-set(required "")
-if(require_WINDOWS OR require_STATIC)
-  set(required required)
-endif()
-if(HOJE_TEST_PACKAGES)
-  # (The quick test preset leaves it out, by its label.)
-  hoje_check(NAME package.release TIMEOUT 600 LABELS release
-    COMMAND bash ${checks}/check-release.sh ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/release ${required})
+# no changelog entry or a killed build. It needs every build's tools, and a
+# checkout (packages.cmake): sources that are none, a source package's,
+# cannot make a release whatever is installed, and are skipped even where
+# the builds' tools are required. (The quick test preset leaves it out, by
+# its label.)
+if(HOJE_TEST_PACKAGES AND NOT checkout)
+  add_skipped_test(package.release "Release check skipped: ${why}")
+elseif(HOJE_TEST_PACKAGES)
+  hoje_check(NAME package.release TIMEOUT 600 LABELS release REQUIRED_BY WINDOWS STATIC
+    COMMAND bash ${checks}/check-release.sh ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/release)
 endif()
 
 # The same cases against the static builds, and against hoje.exe under

@@ -19,17 +19,15 @@
 #   holds nothing; while that build runs, a second release in the same
 #   checkout stops at once, naming the first.
 #
-#   bash check-release.sh SOURCE WORK [required]
+#   bash check-release.sh SOURCE WORK
 #
 # WORK is made anew. Where a tool or a Debian package that the release
-# needs is missing, it exits 77: skipped; with `required`, that is a
-# failure. Where SOURCE is not a git checkout, it is skipped.
+# needs is missing, or SOURCE is not a git checkout, it exits 77: skipped.
 set -euo pipefail
-source=$1 work=$2 required=${3-}
+source=$1 work=$2
 
 skip() {
 	printf 'skipped: %s\n' "$@"
-	[ -z "$required" ] || exit 1
 	exit 77
 }
 
@@ -51,7 +49,7 @@ while IFS= read -r folder; do
 done <<<"$safe"
 
 [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" = "$source" ] ||
-	required="" skip "the release is made from a git checkout, and $source is none"
+	skip "the release is made from a git checkout, and $source is none"
 
 trap 'exit 1' HUP INT TERM
 git clone --quiet --no-hardlinks "$source" "$work/clone"
