@@ -26,7 +26,6 @@ set(wine_vars
   "WINEDEBUG=-all,err+virtual"
   "WINEDLLOVERRIDES=mscoree,mshtml=")
 set(wine_env "TMPDIR=${test_tmp}" ${wine_vars})
-set(wine_server_args "")
 # Debian's wine 10 (Debian 13 and unstable) has a server that aborts
 # whenever TMPDIR is set: with such a wine, wine runs without it, and its
 # server's folder is in /tmp.
@@ -40,7 +39,6 @@ if(HOJE_WINESERVER AND HOJE_ENV)
   if(said MATCHES "free\\(\\): invalid pointer")
     message(WARNING "${HOJE_WINESERVER} aborts where TMPDIR is set (free(): invalid pointer): wine runs without it")
     set(wine_env -u TMPDIR ${wine_vars})
-    set(wine_server_args -DUNSET_TMPDIR=ON)
   endif()
 endif()
 
@@ -154,12 +152,12 @@ endfunction()
 # again, it replaces the one before; if the run is cut short before it is
 # stopped, it exits by itself 20 seconds after the last case. A start that
 # fails leaves no wine process running.
-if(HOJE_WINE AND HOJE_WINESERVER)
-  set(server ${CMAKE_COMMAND} -DWINE=${HOJE_WINE} -DWINESERVER=${HOJE_WINESERVER} -DPERSIST=20
-    ${wine_server_args})
-  hoje_check(NAME windows.wine-start SETS wine TIMEOUT 300 ENVIRONMENT ${wine_vars} LEAVE_SESSIONS
+if(HOJE_WINE AND HOJE_WINESERVER AND HOJE_ENV)
+  set(server ${HOJE_ENV} ${wine_env} ${CMAKE_COMMAND} -DWINE=${HOJE_WINE} -DWINESERVER=${HOJE_WINESERVER}
+    -DPERSIST=20)
+  hoje_check(NAME windows.wine-start SETS wine TIMEOUT 300 LEAVE_SESSIONS
     COMMAND ${server} -DACTION=start -P ${checks}/wine-server.cmake)
-  hoje_check(NAME windows.wine-stop CLEANS wine ENVIRONMENT ${wine_vars}
+  hoje_check(NAME windows.wine-stop CLEANS wine
     COMMAND ${server} -DACTION=stop -P ${checks}/wine-server.cmake)
 endif()
 

@@ -1,11 +1,10 @@
 # Starts or stops the wine server that the Windows cases run under.
 #
 #   cmake -DACTION=start|stop -DWINE=... -DWINESERVER=... [-DPERSIST=seconds]
-#         [-DUNSET_TMPDIR=ON] -P wine-server.cmake
+#         -P wine-server.cmake
 #
 # WINEPREFIX and the other WINE* settings come from the environment; only
-# the server of that prefix is started or stopped. UNSET_TMPDIR: wine runs
-# without TMPDIR (a server that aborts where it is set, windows.cmake).
+# the server of that prefix is started or stopped.
 #
 # start replaces any server still running for the prefix (one left by a run
 # that was cut short, say), and starts one that exits by itself PERSIST
@@ -21,9 +20,6 @@
 # Starting them here, with their streams on a log file, keeps them from
 # holding a pipe that a case (or CTest) waits on.
 
-if(UNSET_TMPDIR)
-  unset(ENV{TMPDIR})
-endif()
 set(prefix "$ENV{WINEPREFIX}")
 if(prefix STREQUAL "")
   message(FATAL_ERROR "WINEPREFIX is not set")
