@@ -202,8 +202,8 @@ if(missing)
   skip_part(WINDOWS win32 "Windows harness cases" "not found: ${missing}")
   return()
 endif()
-set(emulator ${HOJE_ENV} ${wine_env} sh ${checks}/wine-run.sh ${CMAKE_COMMAND} ${HOJE_WINESERVER} ${HOJE_WINE})
-list(JOIN emulator "|" emulator)
+set(wine_run ${HOJE_ENV} ${wine_env} sh ${checks}/wine-run.sh ${CMAKE_COMMAND} ${HOJE_WINESERVER} ${HOJE_WINE})
+list(JOIN wine_run "|" emulator)
 add_sub_build(windows win32 tests/hoje_tests.exe hoje_tests leaves_child
   CMAKE_ARGS
     "-DCMAKE_CXX_COMPILER=${HOJE_MINGW_CXX_POSIX}"
@@ -222,7 +222,7 @@ add_sub_build(windows win32 tests/hoje_tests.exe hoje_tests leaves_child
 set(win32_tests "${win32_dir}/tests/${release_dir}")
 hoje_check(NAME win32.stray-child WORKING_DIRECTORY / AFTER wine
   COMMAND sh ${checks}/check-stray-child.sh ${win32_tests}leaves_child.exe
-          ${HOJE_ENV} ${wine_env} ${HOJE_WINE} ${win32_tests}hoje_tests.exe)
+          ${wine_run} ${win32_tests}hoje_tests.exe)
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/win32-tests.cmake
   "include(\"${win32_dir}/tests/CTestTestfile.cmake\" OPTIONAL)\n")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/win32-tests.cmake)

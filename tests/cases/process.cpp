@@ -3,6 +3,7 @@
 #include "process.h"
 #include "expected.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -10,6 +11,32 @@
 // another day: none of them is the day that the text names.
 const std::string kInputData = HOJE_OTHER_DAY_NUMBER "\n-1\n" HOJE_OTHER_DAY_NAME "\n";
 const std::string kEarlierData = "Quarta: dia de feira.\n";
+
+// Wine's loader, now and then, cannot start a program at all, before any
+// of its code has run: it finds the address of the shared user data taken
+// (once in some thousand starts), says so on standard error, and ends with
+// a status of its own (1 where a Linux process started wine, another where
+// a Windows process did). (Its "virtual" channel of errors is on, for the
+// cases, to say it.) Such a start is tried again, twice at most; a program
+// that fails by itself fails every time.
+static bool wine_did_not_start(const Result &r)
+{
+	return g_harness.platform == Platform::windows && r.out.empty() && r.exited && r.status != 0 &&
+	       r.err.substr(0, r.err.find('\n')).find("wine: failed to map the shared user data") !=
+	               std::string::npos;
+}
+
+Result run(const Options &options)
+{
+	for (int tries = 1;; ++tries) {
+		Result r = run_once(options);
+		if (tries == 3 || !wine_did_not_start(r))
+			return r;
+		std::fprintf(stderr, "hoje_tests: %s", r.err.c_str());
+		std::fprintf(stderr, "hoje_tests: wine did not start the program (status %d): trying again\n",
+		             r.status);
+	}
+}
 
 std::string read_file(const std::filesystem::path &path)
 {

@@ -151,7 +151,12 @@ private:
 	std::filesystem::path path_;
 };
 
-// Runs the program once, as the case sets.
+// Runs the program once, as the case sets (each side of the process
+// layer, process_posix.cpp and process_win32.cpp).
+Result run_once(const Options &options);
+
+// The same, but that a start that wine could not make is tried again
+// (process.cpp).
 Result run(const Options &options);
 
 // What both sides do alike (process.cpp).

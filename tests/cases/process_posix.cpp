@@ -373,37 +373,6 @@ std::string strace_refusal()
 	return why;
 }
 
-// Wine's loader, now and then, cannot start a program at all, before any
-// of its code has run: it finds the address of the shared user data taken
-// (once in some thousand starts), says so on standard error, and exits 1.
-// (Its "virtual" channel of errors is on, for the cases, to say it.)
-bool wine_did_not_start(const Result &r)
-{
-	return g_harness.platform == Platform::windows && r.out.empty() && r.exited && r.status == 1 &&
-	       r.err.substr(0, r.err.find('\n')).find("wine: failed to map the shared user data") !=
-	               std::string::npos;
-}
-
-Result run_once(const Options &options);
-
-} // namespace
-
-// Such a start is tried again; a program that fails by itself fails every
-// time.
-Result run(const Options &options)
-{
-	for (int tries = 1;; ++tries) {
-		Result r = run_once(options);
-		if (tries == 3 || !wine_did_not_start(r))
-			return r;
-		std::fprintf(stderr, "hoje_tests: %s", r.err.c_str());
-		std::fprintf(stderr, "hoje_tests: wine did not start the program (status %d): trying again\n",
-		             r.status);
-	}
-}
-
-namespace {
-
 // The program's environment: the harness's, or none. A library that the
 // caller preloads (libfaketime, under reprotest) may open a file before
 // main, and so take the lowest free descriptor: a standard stream that
@@ -552,9 +521,12 @@ std::string processes_of_group(pid_t group, std::chrono::milliseconds grace)
 
 // Once the group `group` has been killed: waits for it to be gone,
 // reaping what of it became the harness's (the harness is the subreaper of
-// all the program starts, on Linux), then ends each process left that is
-// still the harness's child: one that went off into a session or group of
-// its own. Returns those, a line each.
+// all the program starts, on Linux), and gives each process still the
+// harness's child, one that went off into a session or group of its own,
+// the same time to end by itself: wine's console host, in a group of its
+// own, follows the program out a few milliseconds later, and later still
+// on a loaded machine. Then ends those left, and returns them, a line
+// each.
 std::string end_strays(pid_t group)
 {
 	const auto until = std::chrono::steady_clock::now() + kAfterExit;
@@ -563,8 +535,15 @@ std::string end_strays(pid_t group)
 		::usleep(1000);
 	}
 	const pid_t self = ::getpid();
-	const std::vector<ProcessInfo> strays =
-		running([self](const ProcessInfo &p) { return p.parent == self; });
+	const auto children = [self] {
+		reap_ended();
+		return running([self](const ProcessInfo &p) { return p.parent == self; });
+	};
+	std::vector<ProcessInfo> strays = children();
+	while (!strays.empty() && std::chrono::steady_clock::now() < until) {
+		::usleep(1000);
+		strays = children();
+	}
 	for (const auto &p : strays) {
 		::kill(p.pid, SIGKILL);
 		::waitpid(p.pid, nullptr, 0);
@@ -602,6 +581,8 @@ std::string state_change(const char *stream, const StreamState &before, const St
 		changed += std::string(stream) + ": its terminal's modes changed\n";
 	return changed;
 }
+
+} // namespace
 
 Result run_once(const Options &options)
 {
@@ -662,9 +643,15 @@ Result run_once(const Options &options)
 		child_in = std::move(in_pipe.write);
 		child_fds[0] = child_fds[1] = child_fds[2] = child_in.get();
 	}
-	StreamState before[3];
+	StreamState before[3], after[3];
 	for (int fd = 0; fd < 3; ++fd)
 		before[fd] = stream_state(child_fds[fd]);
+	// A terminal's modes are read again from its master side, which the
+	// harness holds to the end, once all the case started has ended: wine's
+	// console host sets them, and puts them back as it leaves, after the
+	// program.
+	const int masters[3] = {options.interactive ? out_reader.get() : in_pipe.read.get(),
+	                        out_reader.get(), options.interactive ? out_reader.get() : err_reader.get()};
 	struct stat folder_before = {};
 	::stat(dir_name.c_str(), &folder_before);
 
@@ -700,10 +687,9 @@ Result run_once(const Options &options)
 	// go, so that an output pipe ends once nothing else holds it.
 	Result r;
 	auto exited = [&] {
-		static const char *const names[3] = {"standard input", "standard output", "standard error"};
 		for (int fd = 0; fd < 3; ++fd)
 			if (child_fds[fd] >= 0)
-				r.changed += state_change(names[fd], before[fd], stream_state(child_fds[fd]));
+				after[fd].flags = ::fcntl(child_fds[fd], F_GETFL);
 		// An output file's offset is where the program's write ended.
 		struct stat file = {};
 		if ((options.output == Output::appended || options.output == Output::after_data) &&
@@ -730,6 +716,13 @@ Result run_once(const Options &options)
 		exited();
 	}
 	r.left_running += end_strays(pid);
+	static const char *const names[3] = {"standard input", "standard output", "standard error"};
+	for (int fd = 0; fd < 3; ++fd) {
+		if (child_fds[fd] < 0)
+			continue;
+		after[fd].terminal = before[fd].terminal && ::tcgetattr(masters[fd], &after[fd].modes) == 0;
+		r.changed += state_change(names[fd], before[fd], after[fd]);
+	}
 	r.held_open = w.held_open;
 	const int wstatus = w.wstatus;
 	if (WIFEXITED(wstatus)) {
@@ -763,8 +756,6 @@ Result run_once(const Options &options)
 	}
 	return r;
 }
-
-} // namespace
 
 std::string cannot_run(const Options &options)
 {

@@ -213,7 +213,7 @@ std::string cannot_run(const Options &options)
 	return "";
 }
 
-Result run(const Options &options)
+Result run_once(const Options &options)
 {
 	using Clock = std::chrono::steady_clock;
 	auto deadline = Clock::now() + kTimeLimit;
@@ -336,13 +336,22 @@ Result run(const Options &options)
 	                   err.wait_until(deadline) == std::future_status::ready;
 	// The program is ended with all it started, whether it overran its
 	// time, left something behind that holds its output, or ended: nothing
-	// of a case outlives it. What of its job still ran once it had exited
-	// is a fault of its own, and named.
+	// of a case outlives it. What of its job still runs once it has exited
+	// has until the same deadline to end by itself (what its start made,
+	// wine's console host, follows it out); what runs past it is a fault
+	// of its own, and named.
 	JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
-	if (exited &&
-	    QueryInformationJobObject(job.get(), JobObjectBasicAccountingInformation, &accounting,
-	                              sizeof accounting, nullptr) &&
-	    accounting.ActiveProcesses > 0)
+	const auto active = [&] {
+		return QueryInformationJobObject(job.get(), JobObjectBasicAccountingInformation, &accounting,
+		                                 sizeof accounting, nullptr) &&
+		       accounting.ActiveProcesses > 0;
+	};
+	bool left = exited && active();
+	while (left && Clock::now() < deadline) {
+		Sleep(10);
+		left = active();
+	}
+	if (left)
 		r.left_running = std::to_string(accounting.ActiveProcesses) + " process(es) of its job\n";
 	// What the program cost, where wine keeps the job's accounting.
 	JOBOBJECT_EXTENDED_LIMIT_INFORMATION peak = {};

@@ -9,7 +9,7 @@
 #
 # Now and then wine's loader cannot start a program at all: it finds the
 # address of the shared user data taken, says so on standard error (where
-# WINEDEBUG leaves its "virtual" channel of errors on) and exits 1. Such a
+# WINEDEBUG leaves its "virtual" channel of errors on) and fails. Such a
 # run is tried again, twice at most, saying so.
 cmake=$1 wineserver=$2 wine=$3
 shift 3
@@ -34,7 +34,7 @@ for try in 1 2 3; do
 	status=0
 	wait "$pid" || status=$?
 	pid=""
-	[ "$status" -eq 1 ] && [ ! -s "$out" ] && [ "$try" -lt 3 ] &&
+	[ "$status" -ne 0 ] && [ ! -s "$out" ] && [ "$try" -lt 3 ] &&
 		head -n 1 "$err" | grep -q 'wine: failed to map the shared user data' || break
 	cat "$err" >&2
 	echo "wine-run: wine did not start $1: trying again" >&2
