@@ -45,8 +45,12 @@ endif()
 
 if(ZIPINFO AND EXISTS "${ZIPINFO}")
   # One line a member: "mode version system size type method date path",
-  # the date as yyyymmdd.hhmmss; and each member's extra field.
-  package_date(date "${CHANGELOG}" "%Y%m%d.%H%M%S")
+  # the date as yyyymmdd.hhmmss; and each member's extra field. A zip
+  # keeps a member's time to two seconds, and Info-ZIP's zip takes an odd
+  # second up to the next.
+  package_date(epoch "${CHANGELOG}" "%s")
+  math(EXPR epoch "${epoch} + ${epoch} % 2")
+  changelog_timestamp(date ${epoch} "%Y%m%d.%H%M%S")
   run("${ZIPINFO}" -T "${zip}")
   string(REGEX MATCHALL "\n-[^\n]+" members "${out}")
   foreach(member IN LISTS members)
