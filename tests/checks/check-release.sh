@@ -63,6 +63,27 @@ git add --all && git commit --quiet --allow-empty -m "as the checkout is now"
 text=$(cat tests/expected.txt)
 # Another text, whatever the program's is.
 other="$text (outro)"
+# swap_text: makes src/main.cpp write the other text, wherever it holds
+# the text: a string literal, or adjacent ones (split across lines, say)
+# that the compiler joins into it, becomes one literal of the other text.
+swap_text() {
+	TEXT=$text OTHER=$other awk '
+		{ s = s $0 "\n" }
+		END {
+			literals = "\"([^\"\\\\\n]|\\\\.)*\"([ \t\n]*\"([^\"\\\\\n]|\\\\.)*\")*"
+			while (match(s, literals)) {
+				held = substr(s, RSTART, RLENGTH)
+				joined = held
+				gsub(/"[ \t\n]*"/, "", joined)
+				joined = substr(joined, 2, length(joined) - 2)
+				out = out substr(s, 1, RSTART - 1) (joined == ENVIRON["TEXT"] ? "\"" ENVIRON["OTHER"] "\"" : held)
+				s = substr(s, RSTART + RLENGTH)
+			}
+			printf "%s", out s
+		}' src/main.cpp >"$work/main.cpp"
+	cmp -s src/main.cpp "$work/main.cpp" && fail "src/main.cpp holds no string literal of the text: $text"
+	cat "$work/main.cpp" >src/main.cpp
+}
 
 fail() {
 	printf 'check-release: %s\n' "$@" >&2
@@ -83,7 +104,7 @@ cp build/dist/SHA256SUMS "$work/SHA256SUMS"
 # an earlier build dated in the future, and compilers first on PATH that
 # fail if they are run.
 git update-index --skip-worktree src/main.cpp
-sed -i "s/$text/$other/" src/main.cpp
+swap_text
 find build -exec touch -d '+10 minutes' {} +
 mkdir "$work/compilers"
 for compiler in c++ g++ cc gcc x86_64-linux-gnu-gcc; do
@@ -112,7 +133,7 @@ git checkout --quiet -- src/main.cpp
 # A new commit, released after a build dated in the future: every binary
 # package holds the new program.
 find build -exec touch -d '+10 minutes' {} +
-sed -i "s/$text/$other/" src/main.cpp
+swap_text
 git commit --quiet -am "another text"
 packaging/release >"$work/third.log" 2>&1 || { cat "$work/third.log"; fail "the release of another commit failed"; }
 for file in $(sed -n 's/^[0-9a-f]*  \(hoje.*\)/\1/p' "$work/SHA256SUMS"); do
