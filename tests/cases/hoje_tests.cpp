@@ -465,6 +465,10 @@ std::string not_allowed(const Call &c, CallsSoFar &so_far)
 		return loader_file ? "" : "asks about a standard stream";
 	if (c.name == "prlimit64")
 		return c.args.rfind("0, RLIMIT_STACK, NULL,", 0) == 0 ? "" : "sets a limit";
+	// A newer glibc's start-up (Debian unstable's) takes a few random
+	// bytes, without waiting for the kernel's pool.
+	if (c.name == "getrandom")
+		return c.args.find(", GRND_NONBLOCK)") != std::string::npos ? "" : "waits for random bytes";
 	return "is not among the calls it may make";
 }
 
