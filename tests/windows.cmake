@@ -18,13 +18,17 @@ if(NOT HOJE_ZIPINFO)
 endif()
 
 # A prefix of its own in the build folder, with wine's debug chatter off
-# but for the loader's errors (a start that fails says why), and no Mono or
-# Gecko installers; its server's folder in the tests' temporary folder, for
-# every wine process of the run.
+# but for the loader's errors (a start that fails says why), no Mono or
+# Gecko installers and no menu entries; a home of its own there too, where
+# wine links the prefix's shell folders and writes what it writes for the
+# desktop, which would otherwise outlive the run in the user's; its
+# server's folder in the tests' temporary folder, for every wine process
+# of the run.
 set(wine_vars
   "WINEPREFIX=${CMAKE_CURRENT_BINARY_DIR}/wineprefix"
+  "HOME=${CMAKE_CURRENT_BINARY_DIR}/winehome"
   "WINEDEBUG=-all,err+virtual"
-  "WINEDLLOVERRIDES=mscoree,mshtml=")
+  "WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=")
 set(wine_env "TMPDIR=${test_tmp}" ${wine_vars})
 # Debian's wine 10 (Debian 13 and unstable) has a server that aborts
 # whenever TMPDIR is set: with such a wine, wine runs without it, and its
