@@ -650,8 +650,8 @@ Result run_once(const Options &options)
 	// harness holds to the end, once all the case started has ended: wine's
 	// console host sets them, and puts them back as it leaves, after the
 	// program.
-	const int masters[3] = {options.interactive ? out_reader.get() : in_pipe.read.get(),
-	                        out_reader.get(), options.interactive ? out_reader.get() : err_reader.get()};
+	const int masters[3] = {options.interactive ? out_reader.get() : in_pipe.read.get(), out_reader.get(),
+	                        options.interactive ? out_reader.get() : err_reader.get()};
 	struct stat folder_before = {};
 	::stat(dir_name.c_str(), &folder_before);
 
