@@ -26,12 +26,17 @@ if [ $? -eq 126 ]; then
 	exit 77
 fi
 
-if [ "$(id -u)" -eq 0 ] && chroot / true 2>/dev/null; then
-	set -- chroot "$work/root" /hoje
-elif unshare -r chroot / true 2>/dev/null; then
-	set -- unshare -r chroot "$work/root" /hoje
+# chroot is in /usr/sbin, which a user's PATH may lack.
+chroot=$(PATH=$PATH:/usr/sbin:/sbin command -v chroot) || {
+	echo "skipped: chroot not found (Debian: coreutils)"
+	exit 77
+}
+if [ "$(id -u)" -eq 0 ] && "$chroot" / true 2>/dev/null; then
+	set -- "$chroot" "$work/root" /hoje
+elif said=$(unshare -r "$chroot" / true 2>&1); then
+	set -- unshare -r "$chroot" "$work/root" /hoje
 else
-	echo "skipped: neither chroot as root nor a user namespace (unshare -r) is allowed here"
+	echo "skipped: neither chroot as root nor a user namespace (unshare -r) is allowed here: $said"
 	exit 77
 fi
 
