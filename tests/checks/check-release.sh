@@ -17,7 +17,9 @@
 #   makes;
 # - with one of its builds killed, it stops with a failure, and build/dist
 #   holds nothing; while that build runs, a second release in the same
-#   checkout stops at once, naming the first.
+#   checkout stops at once, naming the first; ended by SIGTERM, it ends
+#   its build too; killed by SIGKILL, a release started while its build
+#   runs on stops at once.
 #
 #   bash check-release.sh SOURCE WORK
 #
@@ -185,6 +187,7 @@ mkdir "$work/bin"
 cat >"$work/bin/cmake" <<EOF
 #!/bin/sh
 case " \$* " in *" --build --preset static-x86_64 "*)
+	echo \$\$ >"$work/step.pid"
 	: >"$work/reached"
 	i=0
 	while [ ! -e "$work/go" ] && [ \$i -lt 600 ]; do sleep 0.1; i=\$((i + 1)); done
@@ -212,6 +215,44 @@ fi
 grep -q 'release: failed with status 137: cmake --build --preset static-x86_64 ' "$work/killed.log" ||
 	{ cat "$work/killed.log"; fail "the release did not name the killed step"; }
 [ ! -e build/dist ] || fail "build/dist is left after a killed build:" "$(ls build/dist)"
+
+# The release itself killed while that build runs: by SIGTERM, the build
+# ends with it; by SIGKILL, which it cannot see, the build runs on, and a
+# release started meanwhile refuses, until the build has ended.
+# (ended PID: true once PID has gone, or is a zombie that its new parent
+# has still to reap, within 10 s.)
+runs() {
+	kill -0 "$1" 2>/dev/null && ! grep -q '^[0-9]* (.*) Z' "/proc/$1/stat" 2>/dev/null
+}
+ended() {
+	i=0
+	while runs "$1" && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+	! runs "$1"
+}
+for signal in TERM KILL; do
+	rm -f "$work/reached" "$work/go"
+	PATH="$work/bin:$PATH" packaging/release >"$work/$signal.log" 2>&1 &
+	release=$!
+	i=0
+	while [ ! -e "$work/reached" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done
+	[ -e "$work/reached" ] ||
+		{ touch "$work/go"; wait $release; cat "$work/$signal.log"; fail "the release never reached its static-x86_64 build"; }
+	step=$(cat "$work/step.pid")
+	kill -$signal $release
+	wait $release 2>/dev/null || true
+	if [ $signal = TERM ]; then
+		ended "$step" || { touch "$work/go"; fail "the release's build ran on after SIGTERM ended the release"; }
+		continue
+	fi
+	if packaging/release >"$work/at-once.log" 2>&1; then
+		touch "$work/go"
+		fail "a release succeeded while the build of a killed one ran on"
+	fi
+	grep -q "release: another release runs in this checkout" "$work/at-once.log" ||
+		{ touch "$work/go"; cat "$work/at-once.log"; fail "a release did not say that the killed one's build runs"; }
+	touch "$work/go"
+	ended "$step" || fail "the killed release's build did not end"
+done
 
 cd /
 rm -rf "$work"
