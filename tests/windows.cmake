@@ -156,9 +156,19 @@ endfunction()
 # again, it replaces the one before; if the run is cut short before it is
 # stopped, it exits by itself 20 seconds after the last case. A start that
 # fails leaves no wine process running.
+# The prefix is ready once each of its systems runs a program: the 32-bit
+# one too, where the 32-bit row's loader is here.
 if(HOJE_WINE AND HOJE_WINESERVER AND HOJE_ENV)
   set(server ${HOJE_ENV} ${wine_env} ${CMAKE_COMMAND} -DWINE=${HOJE_WINE} -DWINESERVER=${HOJE_WINESERVER}
     -DPERSIST=20)
+  foreach(name IN LISTS HOJE_BUILDS)
+    if(HOJE_BUILD_${name}_PACKAGE STREQUAL "zip" AND HOJE_BUILD_${name}_ARCH STREQUAL "i686")
+      find_program(wine32 NAMES ${HOJE_BUILD_${name}_EMULATOR} HINTS ${wine_dirs} NO_CACHE)
+      if(wine32)
+        list(APPEND server -DWINE32=${wine32})
+      endif()
+    endif()
+  endforeach()
   hoje_check(NAME windows.wine-start SETS wine TIMEOUT 300 LEAVE_SESSIONS
     COMMAND ${server} -DACTION=start -P ${checks}/wine-server.cmake)
   hoje_check(NAME windows.wine-stop CLEANS wine

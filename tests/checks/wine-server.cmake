@@ -1,7 +1,7 @@
 # Starts or stops the wine server that the Windows cases run under.
 #
-#   cmake -DACTION=start|stop -DWINE=... -DWINESERVER=... [-DPERSIST=seconds]
-#         -P wine-server.cmake
+#   cmake -DACTION=start|stop -DWINE=... -DWINESERVER=... [-DWINE32=...]
+#         [-DPERSIST=seconds] -P wine-server.cmake
 #
 # WINEPREFIX and the other WINE* settings come from the environment; only
 # the server of that prefix is started or stopped.
@@ -14,6 +14,14 @@
 # are started together, apart from this script, so that the client runs
 # even where this script is ended between the two. stop ends the server at
 # once.
+#
+# A prefix is ready once it has been set up, and each of its systems runs
+# a program of its own: WINE the 64-bit cmd.exe, and WINE32, wine's 32-bit
+# loader where the 32-bit cases run, the 32-bit one (a set-up cut short by
+# a full disk, or by too few descriptors, can leave the 32-bit system half
+# copied and say nothing). One that is not is made anew, once; a start
+# that still fails stops the server, and says why, with the last lines of
+# its log.
 #
 # The server, and the services that the first wine process of a prefix
 # starts, live on after that process and keep its standard streams open.
@@ -43,9 +51,32 @@ function(run_logged)
   set(rc "${result}" PARENT_SCOPE)
 endfunction()
 
+# fail(WHAT): stops the server, if one runs, and the script, saying WHAT,
+# the first line of the log that names a want of the system's (space,
+# descriptors, memory), and the last lines of the log.
+function(fail what)
+  # (The server says what it could not save as it exits.)
+  execute_process(COMMAND "${WINESERVER}" -k WORKING_DIRECTORY / OUTPUT_QUIET ERROR_QUIET TIMEOUT 60)
+  set(tail "")
+  if(EXISTS "${log}")
+    file(STRINGS "${log}" cause LIMIT_COUNT 1
+      REGEX "No space left on device|Too many open files|Cannot allocate memory|Disk quota exceeded")
+    if(cause)
+      string(APPEND what ": ${cause}")
+    endif()
+    file(STRINGS "${log}" lines)
+    list(LENGTH lines n)
+    if(n GREATER 10)
+      math(EXPR first "${n} - 10")
+      list(SUBLIST lines ${first} 10 lines)
+    endif()
+    list(JOIN lines "\n  " tail)
+  endif()
+  message(FATAL_ERROR "${what}; the end of ${log}:\n  ${tail}")
+endfunction()
 function(check what)
   if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${what}: ${rc}; see ${log}")
+    fail("${what}: ${rc}")
   endif()
 endfunction()
 
@@ -69,23 +100,46 @@ function(start)
   set(status "${prefix}.started-${id}")
   # (Lines, not semicolons, which would split the list of words.)
   # The prefix says it is Windows 10, which the program is for: a new
-  # one says Windows 7.
+  # one says Windows 7. The set-up's status is the name of an empty file,
+  # which a full disk still lets it make.
   run_logged(setsid -f sh -c [["$1" -p"$2" && "$3" wineboot && "$3" winecfg /v win10
-echo $? >"$4.part" && mv "$4.part" "$4"]]
+: >"$4.$?"]]
     sh "${WINESERVER}" "${PERSIST}" "${WINE}" "${status}")
   check("setsid -f sh -c '${WINESERVER} -p${PERSIST} && ${WINE} wineboot && ${WINE} winecfg /v win10'")
   string(TIMESTAMP until "%s")
   math(EXPR until "${until} + 300")
-  while(NOT EXISTS "${status}")
+  set(done "")
+  while(NOT done)
     string(TIMESTAMP now "%s")
     if(now GREATER until)
-      message(FATAL_ERROR "${WINE} wineboot took more than 300 s; see ${log}")
+      fail("${WINE} wineboot took more than 300 s")
     endif()
     execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.05)
+    file(GLOB done "${status}.*")
   endwhile()
-  file(STRINGS "${status}" result LIMIT_COUNT 1)
-  file(REMOVE "${status}")
+  file(REMOVE ${done})
+  string(REGEX REPLACE ".*[.]" "" result "${done}")
   set(rc "${result}" PARENT_SCOPE)
+endfunction()
+# whole(): sets rc to 0 where each of the prefix's systems runs its own
+# cmd.exe, and says Windows 10; to what is wrong, where not.
+function(whole)
+  set(rc 0 PARENT_SCOPE)
+  set(runs "${WINE}|cmd")
+  if(WINE32)
+    list(APPEND runs "${WINE32}|C:\\windows\\syswow64\\cmd.exe")
+  endif()
+  foreach(run IN LISTS runs)
+    string(REPLACE "|" ";" run "${run}")
+    execute_process(COMMAND ${run} /c ver WORKING_DIRECTORY / TIMEOUT 120
+      OUTPUT_VARIABLE version ERROR_VARIABLE said RESULT_VARIABLE result)
+    if(NOT version MATCHES "Windows 10[.]")
+      string(STRIP "${version}${said}" said)
+      list(JOIN run " " run)
+      set(rc "${run} /c ver says '${said}' (${result}), not Windows 10" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
 endfunction()
 
 if(ACTION STREQUAL "start")
@@ -94,16 +148,19 @@ if(ACTION STREQUAL "start")
     file(REMOVE ${stale})
   endif()
   start()
+  if(rc EQUAL 0)
+    whole()
+  endif()
   if(NOT rc EQUAL 0)
     # A prefix left half made by an interrupted set-up: make it anew.
     stop()
     file(REMOVE_RECURSE "${prefix}")
     start()
     check("${WINE} wineboot")
-  endif()
-  execute_process(COMMAND "${WINE}" cmd /c ver OUTPUT_VARIABLE version ERROR_QUIET WORKING_DIRECTORY /)
-  if(NOT version MATCHES "Windows 10\\.")
-    message(FATAL_ERROR "${WINE}: the prefix ${prefix} is not Windows 10: ${version}")
+    whole()
+    if(NOT rc EQUAL 0)
+      fail("the prefix ${prefix}, made anew: ${rc}")
+    endif()
   endif()
   file(TOUCH "${ready}")
 elseif(ACTION STREQUAL "stop")
