@@ -56,6 +56,12 @@ starts "$tag"
 kill -KILL $caller
 ends "after its caller was killed" "$tag"
 
+# The caller killed before own_group has even started: own_group is
+# another process's child by then.
+tag=own-group-early-$$
+sh -c '"$@" & kill -KILL $$' sh "$own_group" sh -c "$check" "$leaves_child" "$tag" >/dev/null
+ends "after its caller was killed before it started" "$tag"
+
 tag=own-group-killed-$$
 "$own_group" sh -c "$check" "$leaves_child" "$tag" >/dev/null &
 starts "$tag"
