@@ -21,7 +21,9 @@
 # a full disk, or by too few descriptors, can leave the 32-bit system half
 # copied and say nothing). One that is not is made anew, once; a start
 # that still fails stops the server, and says why, with the last lines of
-# its log.
+# its log. The whole start ends within 240 s, the same way, before the
+# test's own time runs out; and one that cannot begin (too few descriptors,
+# with which wine's set-up hangs) fails at once.
 #
 # The server, and the services that the first wine process of a prefix
 # starts, live on after that process and keep its standard streams open.
@@ -36,6 +38,9 @@ if(NOT DEFINED PERSIST)
   set(PERSIST 20)
 endif()
 set(log "${prefix}.log")
+set(patience 240)
+string(TIMESTAMP deadline "%s")
+math(EXPR deadline "${deadline} + ${patience}")
 # Made once a start has succeeded, and removed before one begins: a prefix
 # without it is half made, or not made yet (wine-run.sh).
 set(ready "${prefix}/.hoje-ready")
@@ -57,6 +62,16 @@ endfunction()
 function(fail what)
   # (The server says what it could not save as it exits.)
   execute_process(COMMAND "${WINESERVER}" -k WORKING_DIRECTORY / OUTPUT_QUIET ERROR_QUIET TIMEOUT 60)
+  # A set-up still running, called from start(): its session, which the
+  # server's -k does not reach where it hangs before wine runs.
+  if(DEFINED status AND EXISTS "${status}")
+    file(READ "${status}" setup)
+    string(STRIP "${setup}" setup)
+    if(setup MATCHES "^[0-9]+$")
+      execute_process(COMMAND kill -KILL -- -${setup} OUTPUT_QUIET ERROR_QUIET)
+    endif()
+    file(REMOVE "${status}")
+  endif()
   set(tail "")
   if(EXISTS "${log}")
     file(STRINGS "${log}" cause LIMIT_COUNT 1
@@ -101,23 +116,24 @@ function(start)
   # (Lines, not semicolons, which would split the list of words.)
   # The prefix says it is Windows 10, which the program is for: a new
   # one says Windows 7. The set-up's status is the name of an empty file,
-  # which a full disk still lets it make.
-  run_logged(setsid -f sh -c [["$1" -p"$2" && "$3" wineboot && "$3" winecfg /v win10
+  # which a full disk still lets it make; its session's number is in the
+  # file whose name that one extends.
+  run_logged(setsid -f sh -c [[echo $$ >"$4"
+ulimit -n "$(ulimit -Hn)" 2>/dev/null
+"$1" -p"$2" && "$3" wineboot && "$3" winecfg /v win10
 : >"$4.$?"]]
     sh "${WINESERVER}" "${PERSIST}" "${WINE}" "${status}")
   check("setsid -f sh -c '${WINESERVER} -p${PERSIST} && ${WINE} wineboot && ${WINE} winecfg /v win10'")
-  string(TIMESTAMP until "%s")
-  math(EXPR until "${until} + 300")
   set(done "")
   while(NOT done)
     string(TIMESTAMP now "%s")
-    if(now GREATER until)
-      fail("${WINE} wineboot took more than 300 s")
+    if(now GREATER deadline)
+      fail("${WINE} wineboot had not finished after ${patience} s")
     endif()
     execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.05)
     file(GLOB done "${status}.*")
   endwhile()
-  file(REMOVE ${done})
+  file(REMOVE ${done} "${status}")
   string(REGEX REPLACE ".*[.]" "" result "${done}")
   set(rc "${result}" PARENT_SCOPE)
 endfunction()
@@ -131,7 +147,12 @@ function(whole)
   endif()
   foreach(run IN LISTS runs)
     string(REPLACE "|" ";" run "${run}")
-    execute_process(COMMAND ${run} /c ver WORKING_DIRECTORY / TIMEOUT 120
+    string(TIMESTAMP now "%s")
+    math(EXPR left "${deadline} - ${now}")
+    if(left LESS 1)
+      set(left 1)
+    endif()
+    execute_process(COMMAND ${run} /c ver WORKING_DIRECTORY / TIMEOUT ${left}
       OUTPUT_VARIABLE version ERROR_VARIABLE said RESULT_VARIABLE result)
     if(NOT version MATCHES "Windows 10[.]")
       string(STRIP "${version}${said}" said)
@@ -143,6 +164,15 @@ function(whole)
 endfunction()
 
 if(ACTION STREQUAL "start")
+  # Wine's set-up hangs, saying nothing, with fewer than 256 descriptors
+  # (192 fails, 128 hangs), and the server holds some for each program
+  # that the cases run at once: with 256, cases run 12 at a time fail,
+  # with 1024, 40 pass. The set-up, and so the server, take the hard
+  # limit, which the soft one (as low as 128) does not then hold back.
+  execute_process(COMMAND sh -c "ulimit -Hn" OUTPUT_VARIABLE files OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(files MATCHES "^[0-9]+$" AND files LESS 1024)
+    message(FATAL_ERROR "the Windows cases need 1024 open files or more; the hard limit here (ulimit -Hn) is ${files}")
+  endif()
   file(GLOB stale "${prefix}.started-*")
   if(stale)
     file(REMOVE ${stale})
