@@ -196,12 +196,19 @@ esac
 exec $(command -v cmake) "\$@"
 EOF
 chmod +x "$work/bin/cmake"
-PATH="$work/bin:$PATH" packaging/release >"$work/killed.log" 2>&1 &
-first=$!
-i=0
-while [ ! -e "$work/reached" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done
-[ -e "$work/reached" ] ||
-	{ touch "$work/go"; wait $first; cat "$work/killed.log"; fail "the release never reached its static-x86_64 build"; }
+# start_release LOG: starts a release, its output in LOG, and waits until
+# it reaches its static-x86_64 build; sets release to its pid.
+start_release() {
+	rm -f "$work/reached" "$work/go"
+	PATH="$work/bin:$PATH" packaging/release >"$1" 2>&1 &
+	release=$!
+	i=0
+	while [ ! -e "$work/reached" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done
+	[ -e "$work/reached" ] ||
+		{ touch "$work/go"; wait $release; cat "$1"; fail "the release never reached its static-x86_64 build"; }
+}
+start_release "$work/killed.log"
+first=$release
 if packaging/release >"$work/at-once.log" 2>&1; then
 	touch "$work/go"
 	fail "a second release in the same checkout succeeded while one ran"
@@ -230,13 +237,7 @@ ended() {
 	! runs "$1"
 }
 for signal in TERM KILL; do
-	rm -f "$work/reached" "$work/go"
-	PATH="$work/bin:$PATH" packaging/release >"$work/$signal.log" 2>&1 &
-	release=$!
-	i=0
-	while [ ! -e "$work/reached" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done
-	[ -e "$work/reached" ] ||
-		{ touch "$work/go"; wait $release; cat "$work/$signal.log"; fail "the release never reached its static-x86_64 build"; }
+	start_release "$work/$signal.log"
 	step=$(cat "$work/step.pid")
 	kill -$signal $release
 	wait $release 2>/dev/null || true
