@@ -15,7 +15,7 @@ endif()
 # program that glibc loads; without it they are skipped, unless
 # HOJE_REQUIRE_FAKETIME makes that an error.
 find_library(HOJE_FAKETIME NAMES libfaketime.so.1 PATH_SUFFIXES faketime NO_CACHE)
-set(native_args ${strace_arg})
+set(native_args ${strace_arg} --host-libc)
 if(HOJE_FAKETIME)
   list(APPEND native_args --faketime=${HOJE_FAKETIME})
 elseif(GTest_FOUND)

@@ -149,7 +149,10 @@ function(add_windows_build name)
     skip_part(WINDOWS ${name}.cases "${name} cases" "the folders they run in would have paths ${length} characters long, and wine starts no program in one longer than 258 (MAX_PATH): build in a folder whose path is ${over} characters shorter")
     return()
   endif()
-  add_cases(${name} COMMAND ${HOJE_ENV} ${wine_env} ${wine} ${exe} ARGS --platform=windows FIXTURE wine)
+  # (Not the cases of every error: wine gives msvcrt a Unix error as one of
+  # its own, and the Windows program's reasons are msvcrt's.)
+  add_cases(${name} COMMAND ${HOJE_ENV} ${wine_env} ${wine} ${exe} ARGS --platform=windows FIXTURE wine
+    EXCLUDE "Hoje/EveryError.*")
 endfunction()
 
 # The prefix's server runs from the first Windows case to the last. Started

@@ -273,6 +273,62 @@ INSTANTIATE_TEST_SUITE_P(Hoje, WriteError,
                                                           "No space left on device", ""}),
                          case_name<WriteErrorCase>);
 
+// Every error that the system can give the write of the text, or the close
+// after it, is reported, with the status 1: the errors are each number that
+// the harness's C library has a name for (glibc's list of the kernel's),
+// made to fail that call by strace. A program that uses the harness's C
+// library gives that library's reason word for word; another, its own.
+struct FailureCase {
+	std::string name;
+	Output output;
+	int error;
+};
+
+std::vector<FailureCase> failure_cases()
+{
+	std::vector<FailureCase> cases;
+#ifdef __GLIBC__
+#if __GLIBC_PREREQ(2, 32)
+	// Linux's error numbers end below 4096 (MAX_ERRNO).
+	for (int error = 1; error < 4096; ++error)
+		if (const char *name = strerrorname_np(error))
+			for (auto [call, output] : {std::pair{"Write", Output::fails_at_write},
+			                            std::pair{"Close", Output::fails_at_close}})
+				cases.push_back({std::string(call) + name, output, error});
+#endif
+#endif
+	return cases;
+}
+
+class EveryError : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(EveryError, IsReportedWithStatus1)
+{
+	Options o;
+	o.output = GetParam().output;
+	o.failure = GetParam().error;
+	RUN_OR_SKIP(r, o);
+	if (g_harness.host_libc) {
+		expect_write_error(r, std::strerror(GetParam().error));
+		return;
+	}
+	SCOPED_TRACE(::testing::PrintToString(r));
+	expect_ended_alone(r);
+	EXPECT_EQ(r.out, "");
+	const std::string start = "hoje: write error: ";
+	EXPECT_EQ(r.err.rfind(start, 0), 0u);
+	EXPECT_GT(r.err.size(), start.size() + line_end().size());
+	EXPECT_EQ(r.err.find('\n'), r.err.size() - 1);
+	EXPECT_TRUE(r.exited);
+	EXPECT_EQ(r.status, 1);
+	EXPECT_TRUE(r.left.empty());
+}
+
+// (A C library without a list of its errors' names has no cases here; a
+// Windows build registers none, windows.cmake.)
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EveryError);
+INSTANTIATE_TEST_SUITE_P(Hoje, EveryError, ::testing::ValuesIn(failure_cases()), case_name<FailureCase>);
+
 // With SIGPIPE at its default action, a POSIX program ends by the signal on
 // a broken pipe, as other tools do.
 TEST(Hoje, BrokenPipeEndsBySigpipe)

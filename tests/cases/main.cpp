@@ -2,7 +2,8 @@
 // (hoje_tests.cpp) under a printer of its own.
 //
 // Usage: hoje_tests [gtest options] [--platform=windows] [--strace=PATH]
-//                   [--faketime=PATH] [--qemu] [--sanitizers] -- COMMAND...
+//                   [--faketime=PATH] [--qemu] [--sanitizers] [--host-libc]
+//                   -- COMMAND...
 //
 // COMMAND is the program under test, optionally preceded by a launcher (an
 // emulator, say). On POSIX its words are executed as they are, from the
@@ -13,7 +14,8 @@
 // for a Windows program;
 // the cases at other dates preload libfaketime (PATH); --qemu says that the
 // launcher is qemu's user mode, which lists the program's calls itself;
-// --sanitizers that the program is built with them.
+// --sanitizers that the program is built with them; --host-libc that it
+// uses the harness's own C library, whose reasons for each error it gives.
 
 #include "process.h"
 
@@ -128,6 +130,8 @@ int main(int argc, char **argv)
 			g_harness.qemu = true;
 		} else if (std::strcmp(argv[i], "--sanitizers") == 0) {
 			g_harness.sanitizers = true;
+		} else if (std::strcmp(argv[i], "--host-libc") == 0) {
+			g_harness.host_libc = true;
 		} else {
 			std::fprintf(stderr, "hoje_tests: unknown option %s\n", argv[i]);
 			return 2;
@@ -139,8 +143,8 @@ int main(int argc, char **argv)
 	if (!GTEST_FLAG_GET(list_tests)) {
 		if (g_harness.command.empty()) {
 			std::fprintf(stderr, "usage: hoje_tests [gtest options] [--platform=windows] "
-			                     "[--strace=PATH] [--faketime=PATH] [--qemu] [--sanitizers] -- "
-			                     "COMMAND...\n");
+			                     "[--strace=PATH] [--faketime=PATH] [--qemu] [--sanitizers] "
+			                     "[--host-libc] -- COMMAND...\n");
 			return 2;
 		}
 		if (!prepare_harness())

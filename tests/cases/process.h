@@ -11,6 +11,7 @@
 #ifndef HOJE_TESTS_PROCESS_H
 #define HOJE_TESTS_PROCESS_H
 
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -36,6 +37,9 @@ struct Harness {
 	// The program is built with the sanitizers, whose runtime makes calls
 	// of its own and loads first.
 	bool sanitizers = false;
+	// The program uses the harness's own C library (the native build), whose
+	// words for each error the cases expect of it.
+	bool host_libc = false;
 	std::string faketime; // POSIX: libfaketime, for the cases at other dates
 };
 extern Harness g_harness;
@@ -60,8 +64,10 @@ enum class Output {
 	closed,      // nothing at all
 	full,        // a device on which every write fails for want of space
 	broken_pipe, // a pipe whose reader is gone
-	// A regular file whose close fails for want of space, as NFS may
-	// report a write that it deferred (POSIX, under strace).
+	// A regular file whose write, or whose close, fails with the case's
+	// `failure` (POSIX, under strace): a close fails as NFS may report a
+	// write that it deferred.
+	fails_at_write,
 	fails_at_close,
 };
 
@@ -85,6 +91,7 @@ struct Options {
 	// What shows on the terminal is the result's `out`.
 	bool interactive = false;
 	bool ignore_sigpipe = false; // POSIX: SIGPIPE ignored, not at its default
+	int failure = ENOSPC;        // the error of fails_at_write, fails_at_close
 	bool trace = false;          // count the program's write calls
 	bool calls = false;          // POSIX: list every system call it makes
 };

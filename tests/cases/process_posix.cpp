@@ -230,6 +230,7 @@ Fd open_output(Output kind, const std::string &file, Fd &reader)
 		reader = std::move(p.read);
 		return std::move(p.write);
 	case Output::file:
+	case Output::fails_at_write:
 	case Output::fails_at_close:
 		return open_file(file, O_WRONLY | O_CREAT | O_TRUNC);
 	case Output::appended:
@@ -260,15 +261,24 @@ bool cmd_opens_nul(const Options &options)
 	return options.trace && g_harness.platform == Platform::windows && options.error == Output::null;
 }
 
+// Whether the case's output file fails, at its write or its close.
+bool output_fails(const Options &options)
+{
+	return options.output == Output::fails_at_write || options.output == Output::fails_at_close;
+}
+
 // The words to execute for a case: the command, traced if the case asks,
-// or under strace making the close of its output file `out_file` fail.
+// or under strace making the write or the close of its output file
+// `out_file` fail.
 std::vector<std::string> command_for(const Options &options, const std::string &trace_file,
                                      const std::string &out_file)
 {
 	std::vector<std::string> words;
 	// LeakSanitizer, in a build with the sanitizers, refuses to run under
 	// ptrace and says so: its check is off in the traced runs alone.
-	if (options.output == Output::fails_at_close)
+	if (output_fails(options)) {
+		// (musl's standard output writes with writev, glibc's with write.)
+		const std::string call = options.output == Output::fails_at_write ? "write,writev" : "close";
 		words = {g_harness.strace,
 		         "-qq",
 		         "-o",
@@ -276,13 +286,13 @@ std::vector<std::string> command_for(const Options &options, const std::string &
 		         "-P",
 		         out_file,
 		         "-e",
-		         "trace=close",
+		         "trace=" + call,
 		         "-e",
-		         "inject=close:error=ENOSPC",
+		         "inject=" + call + ":error=" + std::to_string(options.failure),
 		         "-E",
 		         "ASAN_OPTIONS=detect_leaks=0",
 		         "--"};
-	else if (options.trace && g_harness.platform == Platform::posix)
+	} else if (options.trace && g_harness.platform == Platform::posix)
 		words = {g_harness.strace,
 		         "-qq",
 		         "-o",
@@ -733,7 +743,7 @@ Result run_once(const Options &options)
 	}
 	// What the process and what it reaped cost, where no tracer's cost is
 	// counted with it; Linux counts its peak memory in kilobytes.
-	if (w.exited && !options.trace && !options.calls && options.output != Output::fails_at_close) {
+	if (w.exited && !options.trace && !options.calls && !output_fails(options)) {
 		r.measured = true;
 		const auto seconds = [](const timeval &t) {
 			return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
@@ -761,6 +771,9 @@ std::string cannot_run(const Options &options)
 {
 	if (options.output == Output::fails_at_close && g_harness.platform == Platform::windows)
 		return "wine closes a file in its server, where strace cannot make the close fail";
+	if (options.output == Output::fails_at_write && g_harness.platform == Platform::windows)
+		return "wine gives a Unix error to msvcrt as an error of its own, and the Windows reasons "
+		       "are not the C library's: the Linux builds' cases show this one";
 	if (options.by_name && g_harness.command.size() > 1)
 		return "the program runs under a launcher, which starts it by its path: the native and Windows "
 		       "harnesses start it by name";
@@ -773,8 +786,7 @@ std::string cannot_run(const Options &options)
 		return "the sanitizers' runtime makes calls of its own: the release builds' cases list the "
 		       "program's";
 	// Under qemu, qemu lists the calls.
-	if ((options.trace || (options.calls && !g_harness.qemu) ||
-	     options.output == Output::fails_at_close) &&
+	if ((options.trace || (options.calls && !g_harness.qemu) || output_fails(options)) &&
 	    g_harness.platform == Platform::posix) {
 		if (g_harness.strace.empty())
 			return "strace not found (Debian: strace)";

@@ -114,6 +114,7 @@ Handle open_output(Output kind, const std::string &file, Handle &reader)
 	case Output::closed:
 	case Output::terminal:
 	case Output::full:
+	case Output::fails_at_write:
 	case Output::fails_at_close:
 		break;
 	}
@@ -207,8 +208,9 @@ std::string cannot_run(const Options &options)
 			return "Windows has no pseudo-terminal for the harness to read";
 		if (o == Output::full)
 			return "Windows has no device on which every write fails for want of space";
-		if (o == Output::fails_at_close)
-			return "the Windows harness cannot make a close fail: the Linux one does, with strace";
+		if (o == Output::fails_at_write || o == Output::fails_at_close)
+			return "the Windows harness cannot make a write or a close fail: the Linux one does, "
+			       "with strace";
 	}
 	return "";
 }
