@@ -36,6 +36,9 @@ endif()
 hoje_check(NAME native.output
   COMMAND ${CMAKE_COMMAND} "-DPROGRAM=${program}" "-DTEXT=${HOJE_EXPECTED_TEXT}"
           -DDIR=${CMAKE_CURRENT_BINARY_DIR}/output -P ${checks}/check-output.cmake)
+# What it is given is out of main's reach: its parameters have no names.
+hoje_check(NAME native.main-parameters
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/src/main.cpp -P ${checks}/check-main.cmake)
 # Its manual page and copyright file say what it does and what LICENSE
 # says.
 hoje_check(NAME native.documents

@@ -11,12 +11,17 @@
 #include "process.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -237,6 +242,179 @@ INSTANTIATE_TEST_SUITE_P(
 		SuccessCase{"StdinPipeLeftOpen", input(Input::open_pipe)},
 		SuccessCase{"StdinTerminal", input(Input::terminal)}),
 	case_name<SuccessCase>);
+
+// Whatever it is given, drawn at random rather than listed: arguments of
+// every byte value, options of every shape, their count and length up to
+// what the system takes; variables that programs commonly read (the
+// terminal, colour, columns, POSIX mode, the zone, the language, with each
+// locale name the C library knows, installed or not), and random ones;
+// another name for itself, where the harness starts it with no launcher
+// between. The program writes the text, alone, and exits 0. Each draw has
+// a seed of its own, its number, and is the same at every run.
+struct DrawnCase {
+	std::string name;
+	unsigned seed;
+};
+
+// Locale names: those that the C library can make (Debian lists them in
+// /usr/share/i18n/SUPPORTED, with the locales package), whether made here
+// or not, and a few that none has.
+const std::vector<std::string> &locale_names()
+{
+	static const std::vector<std::string> names = [] {
+		std::vector<std::string> n = {"C",           "POSIX",        "C.UTF-8", "pt_BR.UTF-8",
+		                              "xx_YY.UTF-8", "en_US.KOI8-R", "."};
+		std::ifstream supported("/usr/share/i18n/SUPPORTED");
+		for (std::string line; std::getline(supported, line);)
+			if (!line.empty() && line[0] != '#')
+				n.push_back(line.substr(0, line.find(' ')));
+		return n;
+	}();
+	return names;
+}
+
+// The variables that the launcher, the loader, the C library's debugging
+// or the harness read for themselves, which no draw sets.
+bool reserved(const std::string &name)
+{
+	for (const char *prefix : {"LD_", "WINE", "QEMU_", "FAKETIME", "ASAN_", "UBSAN_", "LSAN_", "MALLOC_",
+	                           "GLIBC_", "PATH", "HOME", "TMPDIR", "SYSTEMROOT", "COMSPEC", "GCONV_"})
+		if (name.rfind(prefix, 0) == 0)
+			return true;
+	return false;
+}
+
+Options draw(unsigned seed)
+{
+	std::mt19937 random(seed);
+	const auto below = [&](std::size_t n) {
+		return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+	};
+	const auto pick = [&](const std::vector<std::string> &from) { return from[below(from.size())]; };
+	// Any byte but NUL; a Windows command line or environment block in
+	// its ANSI code page, printable ASCII.
+	const auto bytes = [&](std::size_t length) {
+		std::string b;
+		for (std::size_t i = 0; i < length; ++i)
+			b += on_windows() ? static_cast<char>(0x20 + below(0x5f))
+			                  : static_cast<char>(1 + below(255));
+		return b;
+	};
+	const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789?";
+	const std::vector<std::string> words = {"help",   "version", "verbose", "quiet", "color",
+	                                        "colour", "lang",    "day",     "date",  "debug",
+	                                        "json",   "utf8",    "x"};
+	Options o;
+	for (std::size_t n = below(48); n > 0; --n) {
+		switch (below(5)) {
+		case 0:
+			o.args.push_back(std::string("-") + letters[below(letters.size())]);
+			break;
+		case 1:
+			o.args.push_back("--" + pick(words) + (below(2) ? "=" + bytes(below(8)) : ""));
+			break;
+		case 2:
+			o.args.push_back(std::string("/") + letters[below(letters.size())]);
+			break;
+		default:
+			o.args.push_back(bytes(below(below(8) == 0 ? 2000 : 40)));
+		}
+	}
+	const std::vector<std::pair<std::string, std::vector<std::string>>> common = {
+		{"TERM", {"xterm", "xterm-256color", "dumb", "vt100", "linux", "screen", "unknown"}},
+		{"COLORTERM", {"truecolor", "24bit", "1"}},
+		{"NO_COLOR", {"1", "0", "x"}},
+		{"CLICOLOR", {"1", "0"}},
+		{"CLICOLOR_FORCE", {"1", "0"}},
+		{"FORCE_COLOR", {"1", "3", "true"}},
+		{"COLUMNS", {"0", "1", "80", "-1", "99999999999999999999"}},
+		{"LINES", {"0", "24", "-5"}},
+		{"POSIXLY_CORRECT", {"1", "y"}},
+		{"TZ",
+	         {"UTC", "<-12>12", "<+14>-14", "America/Sao_Paulo", "Europe/Lisbon", ":/etc/localtime",
+	          "Nowhere/Else"}},
+		{"LANG", {}},
+		{"LANGUAGE", {"pt_BR", "en", "de:fr", ""}},
+		{"LC_ALL", {}},
+		{"LC_CTYPE", {}},
+		{"LC_MESSAGES", {}},
+		{"LC_TIME", {}},
+		{"LC_NUMERIC", {}},
+		{"DEBUG", {"1", "*"}},
+		{"VERBOSE", {"1"}},
+		{"HOJE", {"sexta", "5", "en"}},
+		{"SHELL", {"/bin/sh", "cmd.exe"}},
+		{"USER", {"root", "nobody"}},
+	};
+	for (std::size_t n = below(common.size()); n > 0; --n) {
+		const auto &[name, values] = common[below(common.size())];
+		o.env.push_back(name + "=" + (values.empty() ? pick(locale_names()) : pick(values)));
+	}
+	const std::string name_letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789";
+	for (std::size_t n = below(5); n > 0; --n) {
+		std::string name(1, name_letters[below(27)]);
+		for (std::size_t length = below(16); length > 0; --length)
+			name += name_letters[below(name_letters.size())];
+		if (!reserved(name))
+			o.env.push_back(name + "=" + bytes(1 + below(64)));
+	}
+	if (g_harness.command.size() == 1 && below(2))
+		o.argv0 = pick({"hoje", "quinta", "HOJE.EXE", "-", "", bytes(1 + below(16))});
+	return o;
+}
+
+std::vector<DrawnCase> drawn_cases()
+{
+	std::vector<DrawnCase> cases;
+	for (unsigned seed = 1; seed <= 24; ++seed)
+		cases.push_back({"Draw" + std::to_string(seed), seed});
+	return cases;
+}
+
+class Drawn : public ::testing::TestWithParam<DrawnCase> {};
+
+TEST_P(Drawn, WriteTheTextAndExit0)
+{
+	const Options o = draw(GetParam().seed);
+	std::string given = "given the name " + ::testing::PrintToString(o.argv0) + ", the arguments";
+	for (const auto &a : o.args)
+		given += " " + ::testing::PrintToString(a);
+	given += ", and the variables";
+	for (const auto &e : o.env)
+		given += " " + ::testing::PrintToString(e);
+	SCOPED_TRACE(given);
+	RUN_OR_SKIP(r, o);
+	expect_success(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hoje, Drawn, ::testing::ValuesIn(drawn_cases()), case_name<DrawnCase>);
+
+// As long an argument as the system takes, and as many as fill half of
+// what it takes in all, leaving the rest to the environment (Linux: 32
+// pages for one argument, ARG_MAX for all); a Windows command line holds
+// 32,767 characters, the program's path among them.
+TEST(Hoje, TakesArgumentsAtTheSystemsLimits)
+{
+	Options o;
+	long all = 0;
+#ifndef _WIN32
+	all = sysconf(_SC_ARG_MAX);
+#endif
+	if (on_windows()) {
+		o.args = {std::string(32767 - 1024, 'x')};
+	} else {
+		const std::size_t longest = 32 * 4096 - 1;
+		o.args.assign(static_cast<std::size_t>(all > 0 ? all : 131072) / 2 /
+		                      (longest + 1 + sizeof(char *)),
+		              std::string(longest, 'x'));
+		if (o.args.empty())
+			o.args.emplace_back(longest, 'x');
+	}
+	SCOPED_TRACE(std::to_string(o.args.size()) + " arguments of " +
+	             std::to_string(o.args.front().size()) + " bytes");
+	RUN_OR_SKIP(r, o);
+	expect_success(r);
+}
 
 // A text that cannot be written is reported, with the system's reason, and
 // the status 1, whether the write fails or the close after it. A broken

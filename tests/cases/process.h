@@ -86,6 +86,9 @@ struct Options {
 	// Started by its name alone, found through PATH, as users start it,
 	// not by its path.
 	bool by_name = false;
+	// The name it is given as its first word, where not its path: where
+	// the harness starts it itself, with no launcher between.
+	std::string argv0;
 	// All three streams on one terminal, the program's controlling
 	// terminal, with its group in the foreground: as at a shell's prompt.
 	// What shows on the terminal is the result's `out`.

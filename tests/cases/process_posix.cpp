@@ -605,6 +605,10 @@ Result run_once(const Options &options)
 	const std::string trace_file = (own.path() / "trace").string();
 
 	std::vector<std::string> words = command_for(options, trace_file, out_file);
+	const std::string executable = words.front();
+	if (!options.argv0.empty() && words.front() == g_harness.command.front() &&
+	    g_harness.command.size() == 1)
+		words.front() = options.argv0;
 	std::vector<char *> argv;
 	for (auto &w : words)
 		argv.push_back(w.data());
@@ -688,7 +692,7 @@ Result run_once(const Options &options)
 		// execvp finds a program by name on the PATH of `environ`: the
 		// program's own environment.
 		environ = envp.data();
-		::execvp(argv[0], argv.data());
+		::execvp(executable.c_str(), argv.data());
 		::_exit(127);
 	}
 

@@ -229,7 +229,8 @@ Result run_once(const Options &options)
 	// the harness's PATH, which has the program's folder first meanwhile.
 	std::vector<std::string> command = g_harness.command;
 	std::string path;
-	const char *application = command.front().c_str();
+	const std::string program_path = command.front();
+	const char *application = program_path.c_str();
 	if (options.by_name) {
 		const std::string program = command.back();
 		command.back() = program.substr(program.find_last_of("\\/") + 1);
@@ -240,6 +241,8 @@ Result run_once(const Options &options)
 		SetEnvironmentVariableA(
 			"PATH", (program.substr(0, program.find_last_of("\\/")) + ";" + path).c_str());
 	}
+	if (!options.argv0.empty() && application != nullptr && command.size() == 1)
+		command.front() = options.argv0;
 	std::string line;
 	for (const auto &w : command)
 		line += quote(w) + ' ';
