@@ -39,6 +39,11 @@ hoje_check(NAME native.output
 # What it is given is out of main's reach: its parameters have no names.
 hoje_check(NAME native.main-parameters
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/src/main.cpp -P ${checks}/check-main.cmake)
+# And it is the same program whatever the build type: NDEBUG, which the
+# optimised types define and a packager's None does not, changes nothing.
+hoje_check(NAME native.ndebug
+  COMMAND ${CMAKE_COMMAND} -DCXX=${CMAKE_CXX_COMPILER} -DSOURCE=${PROJECT_SOURCE_DIR}/src/main.cpp
+          -DDIR=${CMAKE_CURRENT_BINARY_DIR}/ndebug -P ${checks}/check-ndebug.cmake)
 # Its manual page and copyright file say what it does and what LICENSE
 # says.
 hoje_check(NAME native.documents
@@ -75,10 +80,12 @@ hoje_check(NAME native.reproducible SETS rebuilt
           -DFILE=$<TARGET_FILE:hoje> -DBUILD_TYPE=$<CONFIG>
           -DCACHE=${CMAKE_CURRENT_BINARY_DIR}/rebuild-cache.cmake -P ${checks}/check-reproducible.cmake)
 
-# The program is hardened as Debian's build flags harden it. Its calls are
-# fortified in an optimised build with GCC: glibc's fortified printf and
-# fprintf need GCC's __va_arg_pack in C++, which Clang lacks.
-if(HOJE_HARDENING AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF" AND CMAKE_READELF AND NOT HOJE_STATIC)
+# The program is hardened as Debian's build flags harden it: by
+# HOJE_HARDENING, or, where a packager turns that off, by the build's own
+# flags; a tree checks it either way. Its calls are fortified in an
+# optimised build with GCC: glibc's fortified printf and fprintf need
+# GCC's __va_arg_pack in C++, which Clang lacks.
+if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF" AND CMAKE_READELF AND NOT HOJE_STATIC)
   find_program(HOJE_HARDENING_CHECK hardening-check NO_CACHE)
   if(NOT HOJE_HARDENING_CHECK)
     message(WARNING "hardening-check not found (Debian: devscripts): native.hardening reads the ELF headers alone")
@@ -86,6 +93,7 @@ if(HOJE_HARDENING AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF" AND CMAKE_READELF A
   hoje_check(NAME native.hardening
     COMMAND ${CMAKE_COMMAND} -DREADELF=${CMAKE_READELF} -DFILE=$<TARGET_FILE:hoje>
             -DFORTIFY=$<AND:${HOJE_FORTIFIED_CONFIG},$<STREQUAL:${CMAKE_CXX_COMPILER_ID},GNU>> -DHARDENING_CHECK=${HOJE_HARDENING_CHECK}
+            -DHARDENING=${HOJE_HARDENING}
             -P ${checks}/check-hardening.cmake)
 endif()
 

@@ -1,18 +1,24 @@
 # Checks the hardening of a dynamically linked ELF program.
 #
 #   cmake -DREADELF=... -DFILE=... -DFORTIFY=ON|OFF [-DHARDENING_CHECK=...]
-#         -P check-hardening.cmake
+#         [-DHARDENING=ON|OFF] -P check-hardening.cmake
 #
 # From its headers, dynamic section and symbols, read by readelf: a
 # position-independent executable, relocations read-only after start-up
 # (GNU_RELRO), all of them bound at start (BIND_NOW), and, where FORTIFY is
 # on (an optimised build), calls to the C library's fortified functions.
 # Where HARDENING_CHECK is given, Debian's hardening-check must say yes to
-# the same four.
+# the same four. HARDENING, the build's HOJE_HARDENING, says where the
+# hardening was to come from, for the failure's message.
 
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
+
+set(from "")
+if(DEFINED HARDENING AND NOT HARDENING)
+  set(from " (HOJE_HARDENING is off: the build's flags were to harden it)")
+endif()
 
 run("${READELF}" --file-header --program-headers --dynamic --dyn-syms -W "${FILE}")
 set(required
@@ -26,7 +32,7 @@ endif()
 while(required)
   list(POP_FRONT required what re)
   if(NOT out MATCHES "${re}")
-    message(FATAL_ERROR "${FILE}: no ${what}: nothing in readelf's output matches '${re}'\n${out}")
+    message(FATAL_ERROR "${FILE}: no ${what}${from}: nothing in readelf's output matches '${re}'\n${out}")
   endif()
 endwhile()
 
@@ -41,7 +47,7 @@ if(HARDENING_CHECK AND EXISTS "${HARDENING_CHECK}")
   endif()
   foreach(answer IN LISTS answers)
     if(NOT out MATCHES "\n ${answer}: yes")
-      message(FATAL_ERROR "hardening-check ${FILE}: not yes for ${answer}\n${out}")
+      message(FATAL_ERROR "hardening-check ${FILE}: not yes for ${answer}${from}\n${out}")
     endif()
   endforeach()
 endif()
