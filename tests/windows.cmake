@@ -150,9 +150,12 @@ function(add_windows_build name)
     return()
   endif()
   # (Not the cases of every error: wine gives msvcrt a Unix error as one of
-  # its own, and the Windows program's reasons are msvcrt's.)
+  # its own, and the Windows program's reasons are msvcrt's. Nor those at
+  # other dates: the wine server that the cases share keeps the real
+  # clock, and a program whose clock libfaketime moves waits on it, for
+  # deadlines in another year.)
   add_cases(${name} COMMAND ${HOJE_ENV} ${wine_env} ${wine} ${exe} ARGS --platform=windows FIXTURE wine
-    EXCLUDE "Hoje/EveryError.*")
+    EXCLUDE "Hoje/EveryError.*:${date_cases}")
 endfunction()
 
 # The prefix's server runs from the first Windows case to the last. Started

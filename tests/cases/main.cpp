@@ -2,8 +2,8 @@
 // (hoje_tests.cpp) under a printer of its own.
 //
 // Usage: hoje_tests [gtest options] [--platform=windows] [--strace=PATH]
-//                   [--faketime=PATH] [--qemu] [--sanitizers] [--host-libc]
-//                   -- COMMAND...
+//                   [--faketime=PATH [--faketime-launcher=PATH]] [--qemu]
+//                   [--sanitizers] [--host-libc] -- COMMAND...
 //
 // COMMAND is the program under test, optionally preceded by a launcher (an
 // emulator, say). On POSIX its words are executed as they are, from the
@@ -12,7 +12,9 @@
 // is not the harness's own: a Windows program run under wine. On POSIX,
 // the cases that count write calls use strace (PATH), or wine's call trace
 // for a Windows program;
-// the cases at other dates preload libfaketime (PATH); --qemu says that the
+// the cases at other dates preload libfaketime (PATH), and run the program
+// under --faketime-launcher where one is given (qemu, for a static program,
+// whose clock libfaketime cannot reach); --qemu says that the
 // launcher is qemu's user mode, which lists the program's calls itself;
 // --sanitizers that the program is built with them; --host-libc that it
 // uses the harness's own C library, whose reasons for each error it gives.
@@ -126,6 +128,8 @@ int main(int argc, char **argv)
 			g_harness.strace = argv[i] + 9;
 		} else if (std::strncmp(argv[i], "--faketime=", 11) == 0) {
 			g_harness.faketime = argv[i] + 11;
+		} else if (std::strncmp(argv[i], "--faketime-launcher=", 20) == 0) {
+			g_harness.faketime_launcher = argv[i] + 20;
 		} else if (std::strcmp(argv[i], "--qemu") == 0) {
 			g_harness.qemu = true;
 		} else if (std::strcmp(argv[i], "--sanitizers") == 0) {
@@ -143,8 +147,8 @@ int main(int argc, char **argv)
 	if (!GTEST_FLAG_GET(list_tests)) {
 		if (g_harness.command.empty()) {
 			std::fprintf(stderr, "usage: hoje_tests [gtest options] [--platform=windows] "
-			                     "[--strace=PATH] [--faketime=PATH] [--qemu] [--sanitizers] "
-			                     "[--host-libc] -- COMMAND...\n");
+			                     "[--strace=PATH] [--faketime=PATH [--faketime-launcher=PATH]] "
+			                     "[--qemu] [--sanitizers] [--host-libc] -- COMMAND...\n");
 			return 2;
 		}
 		if (!prepare_harness())

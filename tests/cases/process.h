@@ -41,6 +41,9 @@ struct Harness {
 	// words for each error the cases expect of it.
 	bool host_libc = false;
 	std::string faketime; // POSIX: libfaketime, for the cases at other dates
+	// POSIX: what those cases run the program under, where libfaketime
+	// does not reach it itself (qemu's user mode, for a static program).
+	std::string faketime_launcher;
 };
 extern Harness g_harness;
 

@@ -311,6 +311,10 @@ std::vector<std::string> command_for(const Options &options, const std::string &
 		         "-E",
 		         "ASAN_OPTIONS=detect_leaks=0",
 		         "--"};
+	// At another date, a static program runs under an emulator, whose
+	// clock libfaketime sets: none reaches a static program's own.
+	if (!options.date.empty() && !g_harness.faketime_launcher.empty())
+		words.push_back(g_harness.faketime_launcher);
 	words.insert(words.end(), g_harness.command.begin(), g_harness.command.end());
 	if (options.calls && g_harness.qemu)
 		words.insert(words.begin() + 1, {"-d", "strace", "-D", trace_file});
@@ -782,10 +786,7 @@ std::string cannot_run(const Options &options)
 		return "the program runs under a launcher, which starts it by its path: the native and Windows "
 		       "harnesses start it by name";
 	if (!options.date.empty() && g_harness.faketime.empty())
-		return g_harness.command.size() > 1 || g_harness.platform == Platform::windows
-		               ? "libfaketime shows another date to a program that glibc loads, as the native "
-		                 "build's cases run it, not to one under a launcher"
-		               : "libfaketime not found (Debian: faketime)";
+		return "libfaketime not found (Debian: faketime)";
 	if (options.calls && g_harness.sanitizers)
 		return "the sanitizers' runtime makes calls of its own: the release builds' cases list the "
 		       "program's";
