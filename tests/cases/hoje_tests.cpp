@@ -641,6 +641,22 @@ std::string first_argument(const Call &c)
 	return c.args.substr(0, c.args.find_first_of(",)"));
 }
 
+// The call's argument `n`, counting from 0, as strace writes it (qemu
+// writes none of the blanks).
+std::string argument(const Call &c, std::size_t n)
+{
+	std::size_t start = 0;
+	for (; n > 0; --n) {
+		start = c.args.find(',', start);
+		if (start == std::string::npos)
+			return "";
+		++start;
+	}
+	start = c.args.find_first_not_of(' ', start);
+	return start == std::string::npos ? ""
+	                                  : c.args.substr(start, c.args.find_first_of(",)", start) - start);
+}
+
 // Whether the call writes to standard output.
 bool writes_output(const Call &c)
 {
@@ -688,6 +704,8 @@ std::string not_allowed(const Call &c, CallsSoFar &so_far)
 		return first ? "" : "starts a program";
 	// The loader's and the start-up's: memory, the thread, the C library's
 	// files, and the stack's limit, read.
+	if (any_of(c.name, {"mmap", "mmap2"}) && any_of(argument(c, 4), {"0", "1", "2"}))
+		return "maps a standard stream";
 	if (any_of(c.name, {"brk", "mmap", "mmap2", "munmap", "mprotect", "arch_prctl", "set_thread_area",
 	                    "set_tid_address", "set_robust_list", "rseq"}))
 		return "";
@@ -727,15 +745,35 @@ TEST_P(Calls, AreOnlyThoseItNeeds)
 	SCOPED_TRACE(::testing::PrintToString(r));
 	std::string beyond;
 	CallsSoFar so_far;
-	for (const auto &line : r.calls) {
+	// Where each call's stack shows (natively), a call made while main
+	// runs is the program's own: the write and the close of its output
+	// alone. Those of the loader and the C library's start-up come before
+	// its first, and after that only the exit.
+	bool program_started = false;
+	for (std::size_t i = 0; i < r.calls.size(); ++i) {
+		const std::string &line = r.calls[i];
 		Call c;
 		if (!parse_call(line, c))
 			continue;
 		if (std::string why = not_allowed(c, so_far); !why.empty())
 			beyond += why + ": " + line + "\n";
+		if (!r.stacks || c.name == "execve") // (execve's stack is the old program's)
+			continue;
+		bool from_main = false;
+		for (std::size_t j = i + 1; j < r.calls.size() && r.calls[j].rfind(" > ", 0) == 0; ++j)
+			from_main = from_main || r.calls[j].find("(main+") != std::string::npos;
+		const bool own = writes_output(c) || (c.name == "close" && first_argument(c) == "1");
+		if (from_main && !own)
+			beyond += "is the program's own, and not its write or close: " + line + "\n";
+		else if (!from_main && program_started && !any_of(c.name, {"exit_group", "exit"}))
+			beyond += "is the C library's after the program's first call: " + line + "\n";
+		program_started = program_started || from_main;
 	}
 	EXPECT_EQ(beyond, "") << "calls of " << r.calls.size();
 	EXPECT_EQ(so_far.writes, 1);
+	if (r.stacks) {
+		EXPECT_TRUE(program_started) << "no call's stack shows main";
+	}
 }
 
 // Data on its input; a language, and a zone, that a program reading its

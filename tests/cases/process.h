@@ -118,6 +118,9 @@ struct Result {
 	// With `calls`: each system call of the program and all it started, as
 	// strace writes it, `name(arguments) = result`.
 	std::vector<std::string> calls;
+	// With `calls`, natively: each call's line is followed by its stack,
+	// a line a frame, " > file(function+offset) [address]".
+	bool stacks = false;
 	// What the program left running once it had exited (a process of its
 	// group or session, a child of it that went off on its own), a line
 	// each: a fault, which the harness then ends.

@@ -261,6 +261,68 @@ bool cmd_opens_nul(const Options &options)
 	return options.trace && g_harness.platform == Platform::windows && options.error == Output::null;
 }
 
+// What strace says of itself, asked once, of strace tracing itself: why
+// it cannot trace here, or "" where it can (a container's seccomp profile,
+// Yama's ptrace_scope, or a tracer already on the harness may forbid
+// ptrace, and strace then fails at once and says why); and whether it can
+// show each call's stack (-k: its version names a stack-trace library).
+struct StraceHere {
+	std::string refusal;
+	bool stacks = false;
+};
+
+const StraceHere &strace_here()
+{
+	static const StraceHere here = [] {
+		Pipe said_pipe = make_pipe();
+		Fd null = open_file("/dev/null", O_RDWR);
+		std::string words[] = {g_harness.strace, "-qq", "-o", "/dev/null", "--",
+		                       g_harness.strace, "-V"};
+		std::vector<char *> argv;
+		for (auto &w : words)
+			argv.push_back(w.data());
+		argv.push_back(nullptr);
+		const pid_t pid = fork_running_group();
+		if (pid == 0) {
+			if (::dup2(null.get(), 0) < 0 || ::dup2(said_pipe.write.get(), 1) < 0 ||
+			    ::dup2(said_pipe.write.get(), 2) < 0)
+				::_exit(126);
+			::execv(argv[0], argv.data());
+			::_exit(127);
+		}
+		said_pipe.write.reset();
+		std::string said;
+		char buf[4096];
+		for (ssize_t got; (got = ::read(said_pipe.read.get(), buf, sizeof buf)) != 0;) {
+			if (got > 0)
+				said.append(buf, static_cast<std::size_t>(got));
+			else if (errno != EINTR)
+				break;
+		}
+		int wstatus = 0;
+		while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+		}
+		end_running_group(pid);
+		StraceHere h;
+		if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) {
+			h.stacks = said.find("stack-trace=") != std::string::npos;
+			return h;
+		}
+		std::string line = said.substr(0, said.find('\n'));
+		h.refusal = "strace cannot trace here (a seccomp profile, ptrace_scope or another tracer "
+		            "forbids ptrace): " +
+		            (line.empty() ? std::string("it failed") : line);
+		return h;
+	}();
+	return here;
+}
+
+// Whether a case that lists the program's calls lists each call's stack.
+bool shows_stacks()
+{
+	return g_harness.host_libc && !g_harness.qemu && !g_harness.strace.empty() && strace_here().stacks;
+}
+
 // Whether the case's output file fails, at its write or its close.
 bool output_fails(const Options &options)
 {
@@ -302,7 +364,7 @@ std::vector<std::string> command_for(const Options &options, const std::string &
 		         "-E",
 		         "ASAN_OPTIONS=detect_leaks=0",
 		         "--"};
-	else if (options.calls && !g_harness.qemu)
+	else if (options.calls && !g_harness.qemu) {
 		words = {g_harness.strace,
 		         "-f",
 		         "-qq",
@@ -311,6 +373,11 @@ std::vector<std::string> command_for(const Options &options, const std::string &
 		         "-E",
 		         "ASAN_OPTIONS=detect_leaks=0",
 		         "--"};
+		// Each call's stack, where strace can unwind the program's: one
+		// that the harness's C library runs.
+		if (shows_stacks())
+			words.insert(words.begin() + 1, "-k");
+	}
 	// At another date, a static program runs under an emulator, whose
 	// clock libfaketime sets: none reaches a static program's own.
 	if (!options.date.empty() && !g_harness.faketime_launcher.empty())
@@ -339,52 +406,6 @@ std::vector<std::string> command_for(const Options &options, const std::string &
 		words.push_back("2>NUL");
 	}
 	return words;
-}
-
-// Why strace cannot trace here, or "" where it can: a container's seccomp
-// profile, Yama's ptrace_scope, or a tracer already on the harness may
-// forbid ptrace, and strace then fails at once and says why. Asked once,
-// of strace tracing itself.
-std::string strace_refusal()
-{
-	static const std::string why = [] {
-		Pipe err = make_pipe();
-		Fd null = open_file("/dev/null", O_RDWR);
-		std::string words[] = {g_harness.strace, "-qq", "-o", "/dev/null", "--",
-		                       g_harness.strace, "-V"};
-		std::vector<char *> argv;
-		for (auto &w : words)
-			argv.push_back(w.data());
-		argv.push_back(nullptr);
-		const pid_t pid = fork_running_group();
-		if (pid == 0) {
-			if (::dup2(null.get(), 0) < 0 || ::dup2(null.get(), 1) < 0 ||
-			    ::dup2(err.write.get(), 2) < 0)
-				::_exit(126);
-			::execv(argv[0], argv.data());
-			::_exit(127);
-		}
-		err.write.reset();
-		std::string said;
-		char buf[4096];
-		for (ssize_t got; (got = ::read(err.read.get(), buf, sizeof buf)) != 0;) {
-			if (got > 0)
-				said.append(buf, static_cast<std::size_t>(got));
-			else if (errno != EINTR)
-				break;
-		}
-		int wstatus = 0;
-		while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-		}
-		end_running_group(pid);
-		if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0)
-			return std::string();
-		std::string line = said.substr(0, said.find('\n'));
-		return "strace cannot trace here (a seccomp profile, ptrace_scope or another tracer forbids "
-		       "ptrace): " +
-		       (line.empty() ? std::string("it failed") : line);
-	}();
-	return why;
 }
 
 // The program's environment: the harness's, or none. A library that the
@@ -764,8 +785,10 @@ Result run_once(const Options &options)
 		r.changed += "its working folder's mode changed\n";
 
 	read_files_left(r, options, dir, out_file, err_file);
-	if (options.calls)
+	if (options.calls) {
 		r.calls = lines(read_file(trace_file));
+		r.stacks = !g_harness.qemu && shows_stacks();
+	}
 	if (options.trace && g_harness.platform == Platform::posix) {
 		r.writes = strace_writes(read_file(trace_file));
 	} else if (options.trace) {
@@ -797,7 +820,7 @@ std::string cannot_run(const Options &options)
 			return "strace not found (Debian: strace)";
 		if (::access(g_harness.strace.c_str(), X_OK) != 0)
 			return g_harness.strace + " is gone since the last configure";
-		if (std::string why = strace_refusal(); !why.empty())
+		if (const std::string &why = strace_here().refusal; !why.empty())
 			return why;
 	}
 	// The launcher's words (an emulator, env), not the program under test.
