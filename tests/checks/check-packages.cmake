@@ -93,6 +93,28 @@ endif()
 if(PACKAGE MATCHES "\\.deb$")
   run(dpkg-deb --contents "${package}")
   check_tree("${out}" "./usr/")
+  # Its control archive holds the control file and the sums alone: no
+  # maintainer script, no conffile, no trigger; and the control file the
+  # fields that a program's package needs, in dpkg's order, with the
+  # version of the package's name.
+  run(${CMAKE_COMMAND} -E env TZ=UTC sh -c [[dpkg-deb --ctrl-tarfile "$1" | tar -tvf -]] sh "${package}")
+  string(REGEX REPLACE " +[0-9]+ [0-9-]+ [0-9:]+ " " " members "${out}")
+  string(REGEX REPLACE " +(root/root|0/0) " " " members "${members}")
+  if(NOT members STREQUAL "drwxr-xr-x ./\n-rw-r--r-- ./control\n-rw-r--r-- ./md5sums\n")
+    message(FATAL_ERROR "${package}: its control archive holds, beyond ./control and ./md5sums "
+      "(644, root's):\n${out}")
+  endif()
+  run(dpkg-deb --field "${package}")
+  string(REGEX MATCHALL "(^|\n)[A-Za-z-]+:" names "${out}")
+  list(TRANSFORM names REPLACE "[\n:]" "")
+  set(fields Package Version Architecture Maintainer Installed-Size Depends Section Priority Description)
+  if(NOT names STREQUAL fields)
+    message(FATAL_ERROR "${package}: its control fields are [${names}], expected [${fields}]")
+  endif()
+  string(REGEX MATCH "^hoje_([^_]+)_" _ "${PACKAGE}")
+  if(NOT out MATCHES "\nVersion: ${CMAKE_MATCH_1}\n")
+    message(FATAL_ERROR "${package}: its Version is not ${CMAKE_MATCH_1}:\n${out}")
+  endif()
   run(dpkg-deb --field "${package}" Depends)
   if(NOT out MATCHES "^libc6 \\(>= ([0-9.]+)\\)\n$")
     message(FATAL_ERROR "${package}: depends on '${out}', not on a version of libc6")

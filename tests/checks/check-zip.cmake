@@ -12,9 +12,9 @@
 # changelog.txt (LICENSE and CHANGELOG), all three with CR LF line ends,
 # in the order of their names; DIR/<package's name>/hoje.exe is left for
 # windows.imports. Where ZIPINFO is given, it checks that every
-# member is dated at the newest entry of the changelog (or
-# SOURCE_DATE_EPOCH) and has no extra field, where a zip keeps the owner of
-# a file.
+# member has its mode (644, and 755 for hoje.exe), is dated at the newest
+# entry of the changelog (or SOURCE_DATE_EPOCH) and has no extra field,
+# where a zip keeps the owner of a file.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -52,12 +52,22 @@ if(ZIPINFO AND EXISTS "${ZIPINFO}")
   math(EXPR epoch "${epoch} + ${epoch} % 2")
   changelog_timestamp(date ${epoch} "%Y%m%d.%H%M%S")
   run("${ZIPINFO}" -T "${zip}")
-  string(REGEX MATCHALL "\n-[^\n]+" members "${out}")
+  string(REGEX MATCHALL "\n[-a-z][^\n]+" members "${out}")
+  set(modes "")
   foreach(member IN LISTS members)
     if(NOT member MATCHES " ${date} ")
       message(FATAL_ERROR "${zip}: not dated ${date}:${member}")
     endif()
+    string(REGEX REPLACE "^\n([^ ]+) .* ([^ ]+)$" "\\1 \\2" mode "${member}")
+    list(APPEND modes "${mode}")
   endforeach()
+  set(expected_modes "-rw-r--r-- ${name}/LICENSE.txt" "-rw-r--r-- ${name}/README.txt"
+    "-rw-r--r-- ${name}/changelog.txt" "-rwxr-xr-x ${name}/hoje.exe")
+  if(NOT modes STREQUAL expected_modes)
+    list(JOIN modes "\n  " modes)
+    list(JOIN expected_modes "\n  " expected_modes)
+    message(FATAL_ERROR "${zip}: its members' modes are\n  ${modes}\nexpected\n  ${expected_modes}")
+  endif()
   run("${ZIPINFO}" -v "${zip}")
   if(out MATCHES "length of extra field: +[1-9]")
     message(FATAL_ERROR "${zip}: a member has an extra field:\n${out}")
