@@ -21,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -94,12 +95,21 @@ void expect_success(const Result &r)
 	EXPECT_TRUE(r.left.empty());
 }
 
-void expect_write_error(const Result &r, const std::string &reason)
+// The diagnostic gives `reason`, or, where none is given, a reason of
+// the C library's own words: one line, not empty.
+void expect_write_error(const Result &r, const std::optional<std::string> &reason)
 {
 	SCOPED_TRACE(::testing::PrintToString(r));
 	expect_ended_alone(r);
 	EXPECT_EQ(r.out, "");
-	EXPECT_EQ(r.err, "hoje: write error: " + reason + line_end());
+	const std::string start = "hoje: write error: ";
+	if (reason) {
+		EXPECT_EQ(r.err, start + *reason + line_end());
+	} else {
+		EXPECT_EQ(r.err.rfind(start, 0), 0u);
+		EXPECT_GT(r.err.size(), start.size() + line_end().size());
+		EXPECT_EQ(r.err.find('\n'), r.err.size() - 1);
+	}
 	EXPECT_TRUE(r.exited);
 	EXPECT_EQ(r.status, 1);
 	EXPECT_TRUE(r.left.empty());
@@ -486,20 +496,9 @@ TEST_P(EveryError, IsReportedWithStatus1)
 	o.output = GetParam().output;
 	o.failure = GetParam().error;
 	RUN_OR_SKIP(r, o);
-	if (g_harness.host_libc) {
-		expect_write_error(r, std::strerror(GetParam().error));
-		return;
-	}
-	SCOPED_TRACE(::testing::PrintToString(r));
-	expect_ended_alone(r);
-	EXPECT_EQ(r.out, "");
-	const std::string start = "hoje: write error: ";
-	EXPECT_EQ(r.err.rfind(start, 0), 0u);
-	EXPECT_GT(r.err.size(), start.size() + line_end().size());
-	EXPECT_EQ(r.err.find('\n'), r.err.size() - 1);
-	EXPECT_TRUE(r.exited);
-	EXPECT_EQ(r.status, 1);
-	EXPECT_TRUE(r.left.empty());
+	expect_write_error(r, g_harness.host_libc
+	                              ? std::optional<std::string>(std::strerror(GetParam().error))
+	                              : std::nullopt);
 }
 
 // (A C library without a list of its errors' names has no cases here; a
