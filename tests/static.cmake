@@ -133,7 +133,7 @@ function(add_static_build name)
   list(JOIN launcher "," launcher)
   hoje_check(NAME ${name}.package
     COMMAND ${CMAKE_COMMAND} -DBUILD=${${name}_dir} -DCONFIG=Release
-            -DDIR=${CMAKE_CURRENT_BINARY_DIR}/${name}-packages -DPACKAGE=${package}
+            -DDIR=${CMAKE_CURRENT_BINARY_DIR}/${name}-packages -DPACKAGE=${package} -DVERSION=${PROJECT_VERSION}
             -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog
             -DREADELF=${CMAKE_READELF} "-DLAUNCHER=${launcher}" "-DTEXT=${HOJE_EXPECTED_TEXT}"
             -P ${checks}/check-packages.cmake)

@@ -1,6 +1,6 @@
 # Makes the Linux package of a build tree, and checks what it holds.
 #
-#   cmake -DBUILD=... -DCONFIG=... -DDIR=... -DPACKAGE=... -DCHANGELOG=...
+#   cmake -DBUILD=... -DCONFIG=... -DDIR=... -DPACKAGE=... -DVERSION=... -DCHANGELOG=...
 #         -DREADELF=... -DTEXT=... [-DLAUNCHER=a,b] [-DREADME=...] [-DFORTIFY=ON|OFF]
 #         -P check-packages.cmake
 #
@@ -15,7 +15,9 @@
 # where it is given). A .deb must depend on the C library, at the version that the
 # file README names ("glibc 2.34", say), and its program must be hardened
 # as check-hardening.cmake checks it (fortified where FORTIFY is on),
-# whatever the tree's options.
+# whatever the tree's options. Every version that its files name is
+# VERSION, the project's (or another thing's: helpers.cmake's
+# require_versions).
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -127,6 +129,7 @@ if(PACKAGE MATCHES "\\.deb$")
   endif()
   run(dpkg-deb --extract "${package}" "${DIR}/deb")
   check_program("${DIR}/deb/usr/bin/hoje")
+  require_versions("${package}" "${DIR}/deb" "${VERSION}")
   run(${CMAKE_COMMAND} -DREADELF=${READELF} -DFILE=${DIR}/deb/usr/bin/hoje -DFORTIFY=${FORTIFY}
       -P ${CMAKE_CURRENT_LIST_DIR}/check-hardening.cmake)
 elseif(PACKAGE MATCHES "^(.+)\\.tar\\.gz$")
@@ -135,6 +138,7 @@ elseif(PACKAGE MATCHES "^(.+)\\.tar\\.gz$")
   check_tree("${out}" "${top}/")
   run(${CMAKE_COMMAND} -E chdir "${DIR}" tar -xzf "${package}")
   check_program("${DIR}/${top}/bin/hoje")
+  require_versions("${package}" "${DIR}/${top}" "${VERSION}")
 else()
   message(FATAL_ERROR "PACKAGE must name a .deb or a .tar.gz: ${PACKAGE}")
 endif()

@@ -14,7 +14,8 @@
 # windows.imports. Where ZIPINFO is given, it checks that every
 # member has its mode (644, and 755 for hoje.exe), is dated at the newest
 # entry of the changelog (or SOURCE_DATE_EPOCH) and has no extra field,
-# where a zip keeps the owner of a file.
+# where a zip keeps the owner of a file. Every version that its files name
+# is VERSION (or another thing's: helpers.cmake's require_versions).
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -76,6 +77,7 @@ endif()
 
 run(${CMAKE_COMMAND} -E chdir "${DIR}" ${CMAKE_COMMAND} -E tar xf "${zip}")
 set(exe "${DIR}/${name}/hoje.exe")
+require_versions("${zip}" "${DIR}/${name}" "${VERSION}")
 run("${OBJDUMP}" --syms "${exe}")
 require("${exe}: stripped" "${out}" "no symbols")
 
