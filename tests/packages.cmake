@@ -9,7 +9,7 @@
 # names each release file that the table of builds makes, and no other:
 # the check that packaging/release makes before it builds anything.
 find_program(HOJE_PARSECHANGELOG dpkg-parsechangelog NO_CACHE)
-hoje_check(NAME package.version
+hoje_check(NAME package.version REQUIRED_BY PACKAGES
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DVERSION=${PROJECT_VERSION}
           -DPARSECHANGELOG=${HOJE_PARSECHANGELOG} -DDPKG=${HOJE_DPKG}
           -P ${PROJECT_SOURCE_DIR}/packaging/check-version.cmake)
@@ -23,23 +23,24 @@ find_program(HOJE_DPKG_SHLIBDEPS dpkg-shlibdeps NO_CACHE)
 find_program(HOJE_DPKG_GENCONTROL dpkg-gencontrol NO_CACHE)
 if(NOT HOJE_DPKG OR NOT HOJE_DPKG_DEB OR NOT HOJE_DPKG_SHLIBDEPS OR NOT HOJE_DPKG_GENCONTROL)
   add_skipped_test(package.linux
-    "Linux package checks skipped: not found: dpkg, dpkg-deb, dpkg-shlibdeps or dpkg-gencontrol (Debian: dpkg-dev)")
+    "Linux package checks skipped: not found: dpkg, dpkg-deb, dpkg-shlibdeps or dpkg-gencontrol (Debian: dpkg-dev)"
+    PACKAGES)
 else()
-  hoje_check(NAME package.linux SETS linux_packages
+  hoje_check(NAME package.linux SETS linux_packages REQUIRED_BY PACKAGES
     COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DCONFIG=$<CONFIG> -DDIR=${packages}
             -DPACKAGE=${HOJE_PACKAGE_FILE} -DVERSION=${PROJECT_VERSION} -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog
             -DREADELF=${CMAKE_READELF} -DREADME=${PROJECT_SOURCE_DIR}/README.md
             -DFORTIFY=$<AND:${HOJE_FORTIFIED_CONFIG},$<STREQUAL:${CMAKE_CXX_COMPILER_ID},GNU>>
             "-DTEXT=${HOJE_EXPECTED_TEXT}" -P ${checks}/check-packages.cmake)
-  hoje_check(NAME package.layout AFTER linux_packages rebuilt
+  hoje_check(NAME package.layout AFTER linux_packages rebuilt REQUIRED_BY PACKAGES
     COMMAND ${CMAKE_COMMAND} -DSCRIPT=${rebuilt}/dist.cmake -DDIR=${CMAKE_CURRENT_BINARY_DIR}/layout
             -DEXPECT=${packages}/${HOJE_PACKAGE_FILE} -P ${checks}/check-layout.cmake)
   find_program(HOJE_LINTIAN lintian NO_CACHE)
   if(NOT HOJE_LINTIAN)
-    add_skipped_test(package.lintian "lintian skipped: not found (Debian: lintian)")
+    add_skipped_test(package.lintian "lintian skipped: not found (Debian: lintian)" PACKAGES)
   else()
     # Any tag that lintian shows fails, even the pedantic ones.
-    hoje_check(NAME package.lintian AFTER linux_packages
+    hoje_check(NAME package.lintian AFTER linux_packages REQUIRED_BY PACKAGES
       COMMAND ${CMAKE_COMMAND} -DLINTIAN=${HOJE_LINTIAN} -DPACKAGE=${packages}/${HOJE_PACKAGE_FILE}
               -P ${checks}/check-lintian.cmake)
   endif()
@@ -58,13 +59,19 @@ if(HOJE_GIT)
     set(why "git refuses the checkout, which another user owns (git's safe.directory)")
   endif()
 endif()
-# (every-build.cmake's release check reads checkout and why too.)
+# (every-build.cmake's release check reads checkout and why too.) Sources
+# that are no checkout cannot make it, whatever is installed: only a
+# checkout without git fails where the package checks are required.
 set(checkout ON)
 if(NOT git_reads EQUAL 0 OR NOT toplevel STREQUAL PROJECT_SOURCE_DIR)
   set(checkout OFF)
-  add_skipped_test(package.source "Source package check skipped: ${why}")
+  set(part "")
+  if(NOT HOJE_GIT AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
+    set(part PACKAGES)
+  endif()
+  add_skipped_test(package.source "Source package check skipped: ${why}" ${part})
 else()
-  hoje_check(NAME package.source TIMEOUT 300
+  hoje_check(NAME package.source TIMEOUT 300 REQUIRED_BY PACKAGES
     COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DCONFIG=$<CONFIG>
             -DDIR=${CMAKE_CURRENT_BINARY_DIR}/source-package -DNAME=hoje-${PROJECT_VERSION}
             -DGIT=${HOJE_GIT} -DSOURCE=${PROJECT_SOURCE_DIR} "-DTEXT=${HOJE_EXPECTED_TEXT}"

@@ -109,7 +109,7 @@ while IFS=$'\t' read -r name fault file caught texts; do
 	esac
 	if [[ $caught == configure:* ]]; then
 		caught=${caught#configure:}
-		HOJE_REQUIRE_WINDOWS=ON HOJE_REQUIRE_STATIC=ON cmake --preset test -S "$dir/src" -B "$dir/configure" \
+		HOJE_REQUIRE_WINDOWS=ON HOJE_REQUIRE_STATIC=ON HOJE_REQUIRE_PACKAGES=ON cmake --preset test -S "$dir/src" -B "$dir/configure" \
 			>"$log" 2>&1 || status=1
 		rm -rf "$dir/configure"
 		failed=$(grep -E -o "$caught" "$log" || true)
