@@ -189,13 +189,25 @@ endforeach()
 if(NOT windows_exe)
   return()
 endif()
-set(hoje_exe "${windows_exe}")
+# The harness runs every hoje.exe built here: a row's cases are named
+# as the row, with win32 for windows (win32.*, win32-i686.*).
+set(win32_programs "")
+set(win32_prefixes "")
+foreach(name IN LISTS HOJE_BUILDS)
+  if(${name}_exe)
+    string(REPLACE "windows" "win32" prefix ${name})
+    list(APPEND win32_programs "${${name}_exe}")
+    list(APPEND win32_prefixes ${prefix})
+  endif()
+endforeach()
+list(JOIN win32_programs "|" win32_programs)
+list(JOIN win32_prefixes "|" win32_prefixes)
 
 # The harness as a Windows program: GoogleTest and the cases cross-built
 # with the posix-threads variant of the compiler (GoogleTest needs its
 # threads), run through CMake's emulator for cross-built tests, in the same
-# prefix, against the same hoje.exe. Its build tree's cases join this
-# tree's, with the prefix "win32.".
+# prefix, against the same hoje.exe files. Its build tree's cases join
+# this tree's.
 #
 # CreateProcess takes a program's path of at most MAX_PATH (260)
 # characters, the null that ends it included, and the C runtime opens no
@@ -232,8 +244,8 @@ add_sub_build(windows win32 tests/hoje_tests.exe hoje_tests leaves_child
     -DHOJE_REQUIRE_TESTS=ON
     "-DHOJE_GTEST_SOURCE=${HOJE_GTEST_SOURCE}"
     "-DCMAKE_CROSSCOMPILING_EMULATOR=${emulator}"
-    "-DHOJE_TEST_PROGRAM=${hoje_exe}"
-    -DHOJE_TEST_PREFIX=win32
+    "-DHOJE_TEST_PROGRAM=${win32_programs}"
+    "-DHOJE_TEST_PREFIX=${win32_prefixes}"
     -DHOJE_TEST_FIXTURE=wine)
 # The Windows harness ends what a program leaves behind (in a job
 # object), and keeps its time limit.
