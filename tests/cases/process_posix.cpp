@@ -48,10 +48,53 @@ namespace fs = std::filesystem;
 // outlives the run.
 volatile std::sig_atomic_t running_group = 0;
 
+// libfaketime, preloaded into a program at another date, keeps a semaphore
+// and a little shared memory in /dev/shm, named after the program's
+// process, and removes them as the program exits: a program killed by a
+// signal leaves them, and a later process of that number fails to start
+// under libfaketime. The harness removes them once such a program has
+// ended, before it reaps it, while the number is still the program's.
+volatile std::sig_atomic_t faketime_pid = 0;
+char faketime_files[2][64];
+
+// (0: none was.)
+void note_faketime_files(pid_t pid)
+{
+	std::snprintf(faketime_files[0], sizeof faketime_files[0], "/dev/shm/faketime_shm_%ld",
+	              static_cast<long>(pid));
+	std::snprintf(faketime_files[1], sizeof faketime_files[1], "/dev/shm/sem.faketime_sem_%ld",
+	              static_cast<long>(pid));
+	faketime_pid = pid;
+}
+
+// Removes them, where the program that ended was given libfaketime; safe
+// in a signal handler.
+void remove_faketime_files()
+{
+	if (faketime_pid == 0)
+		return;
+	::unlink(faketime_files[0]);
+	::unlink(faketime_files[1]);
+	faketime_pid = 0;
+}
+
+// Waits until the child `pid` has ended, without reaping it.
+void wait_unreaped(pid_t pid)
+{
+	siginfo_t info = {};
+	while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+	}
+}
+
 extern "C" void end_case_and_die(int sig)
 {
-	if (running_group > 0)
+	if (running_group > 0) {
 		::kill(-static_cast<pid_t>(running_group), SIGKILL);
+		if (faketime_pid > 0) {
+			wait_unreaped(faketime_pid);
+			remove_faketime_files();
+		}
+	}
 	::signal(sig, SIG_DFL);
 	::raise(sig);
 }
@@ -175,7 +218,13 @@ Waited drain_and_wait(pid_t pid, int out_fd, std::string &out, int err_fd, std::
 	struct pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
 	std::string *sinks[2] = {&out, &err};
 	for (;;) {
-		if (!w.exited && ::wait4(pid, &w.wstatus, WNOHANG, &w.usage) == pid) {
+		siginfo_t info = {};
+		if (!w.exited &&
+		    ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+		    info.si_pid == pid) {
+			remove_faketime_files();
+			while (::wait4(pid, &w.wstatus, 0, &w.usage) < 0 && errno == EINTR) {
+			}
 			w.exited = true;
 			deadline = std::min(deadline, Clock::now() + kAfterExit);
 			exited();
@@ -695,6 +744,8 @@ Result run_once(const Options &options)
 	::stat(dir_name.c_str(), &folder_before);
 
 	const pid_t pid = fork_running_group(options.interactive);
+	if (pid > 0)
+		note_faketime_files(options.date.empty() ? 0 : pid);
 	if (pid == 0) {
 		// Every descriptor made above is close-on-exec and numbered 3 or
 		// higher (main makes sure 0 to 2 are taken), so dup2 cannot clobber
@@ -751,6 +802,8 @@ Result run_once(const Options &options)
 	end_running_group(pid);
 	if (!w.exited) {
 		r.timed_out = true;
+		wait_unreaped(pid);
+		remove_faketime_files();
 		::waitpid(pid, &w.wstatus, 0);
 		exited();
 	}
