@@ -23,13 +23,17 @@ fi
 out=$(mktemp) && err=$(mktemp) || exit
 pid=""
 trap 'rm -f "$out" "$err"' EXIT
-# A signal that ends this script ends the program too, by SIGTERM: a
-# program that a script starts in the background ignores SIGINT.
+# The program runs in a session of its own, and so in a process group of
+# its own, which the programs that it starts (CreateProcess) share: a
+# signal that ends this script ends that group, by SIGKILL, the program
+# and all it started with it, a program it started suspended, not yet in
+# a job that would end it, too. (Sent to the caller's group, the signal
+# reaches this script alone.)
 for sig in HUP INT TERM; do
-	trap '[ -z "$pid" ] || kill -TERM "$pid" 2>/dev/null; trap - '$sig'; kill -'$sig' $$' $sig
+	trap '[ -z "$pid" ] || kill -KILL -- -"$pid" 2>/dev/null; trap - '$sig'; kill -'$sig' $$' $sig
 done
 for try in 1 2 3; do
-	"$wine" "$@" >"$out" 2>"$err" &
+	setsid "$wine" "$@" >"$out" 2>"$err" &
 	pid=$!
 	status=0
 	wait "$pid" || status=$?
