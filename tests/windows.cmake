@@ -65,9 +65,11 @@ set(windows_i686_kernel32 FreeLibrary GetModuleHandleA GetProcAddress LoadLibrar
 set(windows_i686_msvcrt _iob __p__acmdln __p__commode __p__fmode)
 # A console program (subsystem 3), loaded at a random address (0x40), that
 # keeps data from running (0x100): PE32+ for x86-64, with an address of
-# high entropy (0x20), PE32 for x86.
-set(windows_x86_64_format "file format pei-x86-64,Magic[ \t]+020b,Subsystem[ \t]+00000003,DllCharacteristics[ \t]+00000160")
-set(windows_i686_format "file format pei-i386,Magic[ \t]+010b,Subsystem[ \t]+00000003,DllCharacteristics[ \t]+00000140")
+# high entropy (0x20), PE32 for x86; each claims, as the oldest Windows it
+# runs on, the oldest its manifest names, Vista (6.0).
+set(windows_version "MajorOSystemVersion[ \t]+6[^0-9],MinorOSystemVersion[ \t]+0[^0-9],MajorSubsystemVersion[ \t]+6[^0-9],MinorSubsystemVersion[ \t]+0[^0-9]")
+set(windows_x86_64_format "file format pei-x86-64,Magic[ \t]+020b,Subsystem[ \t]+00000003,DllCharacteristics[ \t]+00000160,${windows_version}")
+set(windows_i686_format "file format pei-i386,Magic[ \t]+010b,Subsystem[ \t]+00000003,DllCharacteristics[ \t]+00000140,${windows_version}")
 set(windows_x86_64_manifest amd64)
 set(windows_i686_manifest x86)
 
