@@ -21,20 +21,19 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 if(WIN32)
   # A folder of its own: the program, a README of its own for Windows
   # users, the license and the changelog, as text files with CR LF line
-  # ends, which every Windows editor shows as lines (README.txt is made
-  # below, once the package's name is known).
+  # ends, which every Windows editor shows as lines; the changelog's
+  # entries under their versions and days, without Debian's lines
+  # (README.txt is made below, once the package's name is known).
   install(TARGETS hoje RUNTIME DESTINATION .)
-  foreach(text LICENSE:LICENSE.txt packaging/changelog:changelog.txt)
-    string(REPLACE ":" ";" text "${text}")
-    list(GET text 0 from)
-    list(GET text 1 to)
-    file(READ ${PROJECT_SOURCE_DIR}/${from} content)
-    string(REPLACE "\n" "\r\n" content "${content}")
-    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${to} "${content}")
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${from})
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${to} DESTINATION .)
-  endforeach()
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+  string(REPLACE "\n" "\r\n" license "${license}")
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt "${license}")
+  include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
+  changelog_for_windows(changelog ${PROJECT_SOURCE_DIR}/packaging/changelog)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/changelog.txt "${changelog}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS LICENSE packaging/changelog)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt ${CMAKE_CURRENT_BINARY_DIR}/changelog.txt
+    ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
 else()
   set(HOJE_PACKAGE_CONTACT "the hoje authors <hoje@example.org>" CACHE STRING
     "Maintainer of the packages, as \"name <address>\"")

@@ -9,7 +9,8 @@
 # made again, it must come out the same. It must hold hoje.exe,
 # stripped, dated as the members are, with its version and manifest,
 # beside README.txt (for this version and package), LICENSE.txt and
-# changelog.txt (LICENSE and CHANGELOG), all three with CR LF line ends,
+# changelog.txt (LICENSE, and CHANGELOG's entries as Windows users read
+# them), all three with CR LF line ends,
 # in the order of their names; DIR/<package's name>/hoje.exe is left for
 # windows.imports. Where ZIPINFO is given, it checks that every
 # member has its mode (644, and 755 for hoje.exe), is dated at the newest
@@ -81,28 +82,47 @@ require_versions("${zip}" "${DIR}/${name}" "${VERSION}")
 run("${OBJDUMP}" --syms "${exe}")
 require("${exe}: stripped" "${out}" "no symbols")
 
-# The text files are the sources', with CR LF line ends. (file(READ)
-# drops every CR: what it reads is compared as bytes, or read as hex.)
-foreach(text "${LICENSE}:LICENSE.txt" "${CHANGELOG}:changelog.txt")
-  string(REGEX MATCH "^(.*):([^:]*)$" _ "${text}")
-  set(shipped "${DIR}/${name}/${CMAKE_MATCH_2}")
-  file(READ "${CMAKE_MATCH_1}" source)
-  string(REPLACE "\n" "\r\n" source "${source}")
-  file(WRITE "${DIR}/expected.txt" "${source}")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${DIR}/expected.txt" "${shipped}"
-    RESULT_VARIABLE differs)
-  if(differs)
-    message(FATAL_ERROR "${zip}: ${CMAKE_MATCH_2} is not ${CMAKE_MATCH_1} with CR LF line ends")
+# The text files have CR LF line ends: LICENSE.txt is LICENSE;
+# changelog.txt holds CHANGELOG's entries, each under a line of its
+# version and day, the newest first, and none of Debian's lines (its
+# distribution and urgency, its trailers' names and addresses); README.txt
+# is for this version and zip. (file(READ) drops every CR: what it reads
+# is compared as bytes, or read as hex.)
+foreach(text LICENSE.txt changelog.txt README.txt)
+  file(READ "${DIR}/${name}/${text}" bytes HEX)
+  string(REGEX REPLACE "(..)" "\\1 " bytes "${bytes}")
+  set(ends_a_line OFF)
+  if(bytes MATCHES "0d 0a $")
+    set(ends_a_line ON)
+  endif()
+  string(REPLACE "0d 0a " "" bytes "${bytes}")
+  if(bytes MATCHES "(^| )0a " OR NOT ends_a_line)
+    message(FATAL_ERROR "${zip}: ${text} has a line not ended by CR LF")
   endif()
 endforeach()
-set(readme "${DIR}/${name}/README.txt")
-file(READ "${readme}" bytes HEX)
-string(REGEX REPLACE "(..)" "\\1 " bytes "${bytes}")
-string(REPLACE "0d 0a " "" bytes "${bytes}")
-file(READ "${readme}" text)
-if(bytes MATCHES "(^| )0a " OR NOT text MATCHES "^hoje ${VERSION} for Windows\n" OR
-    NOT text MATCHES " ${name}\\.zip")
-  message(FATAL_ERROR "${zip}: README.txt is not for ${VERSION} and ${name}.zip, with CR LF line ends")
+file(READ "${LICENSE}" source)
+file(READ "${DIR}/${name}/LICENSE.txt" shipped)
+if(NOT shipped STREQUAL source)
+  message(FATAL_ERROR "${zip}: LICENSE.txt is not ${LICENSE}")
+endif()
+file(READ "${CHANGELOG}" source)
+file(READ "${DIR}/${name}/changelog.txt" shipped)
+set(day "[0-9][0-9]? (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-9][0-9][0-9][0-9]")
+if(NOT shipped MATCHES "^hoje ${VERSION}, ${day}\n" OR shipped MATCHES "urgency=|\n -- |@")
+  message(FATAL_ERROR "${zip}: changelog.txt is not for Windows users and ${VERSION}:\n${shipped}")
+endif()
+string(REGEX REPLACE "(^|\n)(hoje \\([^\n]*| -- [^\n]*)" "\\1" source "${source}")
+string(REGEX REPLACE "(^|\n)hoje [^ \n]+, ${day}" "\\1" shipped "${shipped}")
+foreach(text source shipped)
+  string(REGEX REPLACE "\n\n+" "\n\n" ${text} "${${text}}")
+  string(STRIP "${${text}}" ${text})
+endforeach()
+if(NOT shipped STREQUAL source)
+  message(FATAL_ERROR "${zip}: changelog.txt's entries are not ${CHANGELOG}'s:\n${shipped}")
+endif()
+file(READ "${DIR}/${name}/README.txt" text)
+if(NOT text MATCHES "^hoje ${VERSION} for Windows\n" OR NOT text MATCHES " ${name}\\.zip")
+  message(FATAL_ERROR "${zip}: README.txt is not for ${VERSION} and ${name}.zip")
 endif()
 
 # Stripped, it is dated as the members are (strip writes the date), as
