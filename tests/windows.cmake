@@ -123,8 +123,15 @@ function(add_windows_build name)
               -DOBJDUMP=${objdump} -DWINDRES=${windres} -DZIPINFO=${HOJE_ZIPINFO}
               -P ${checks}/check-zip.cmake)
     string(REGEX REPLACE "\\.zip$" "" shipped "${package}")
-    set(shipped "${CMAKE_CURRENT_BINARY_DIR}/${name}-packages/${shipped}/hoje.exe")
+    set(folder "${CMAKE_CURRENT_BINARY_DIR}/${name}-packages/${shipped}")
+    set(shipped "${folder}/hoje.exe")
     set(zip ${name}_zip)
+    # What README.txt tells a user to type into cmd.exe does what it says.
+    set(launcher ${HOJE_ENV} ${wine_env} ${HOJE_WINE})
+    list(JOIN launcher "|" launcher)
+    hoje_check(NAME ${name}.readme AFTER ${zip} wine
+      COMMAND ${CMAKE_COMMAND} -DDIR=${folder} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${name}-readme
+              "-DTEXT=${HOJE_EXPECTED_TEXT}" "-DWINE=${launcher}" -P ${checks}/check-readme-commands.cmake)
   endif()
 
   # The hoje.exe that ships, in the .zip (the build's, where no zip can

@@ -1,0 +1,64 @@
+# Types the cmd.exe commands that a zip's README.txt gives into cmd.exe,
+# under wine, in a copy of the zip's folder, as its reader would.
+#
+#   cmake -DDIR=... -DWORK=... -DTEXT=... -DWINE=a|b|... -P check-readme-commands.cmake
+#
+# DIR is the zip's folder, unpacked; WORK, made anew, receives its copy;
+# WINE runs a Windows program ("|" between its words). A command is a
+# line "in cmd.exe:" gives, or an indented line that starts with "cmd ".
+# What cmd.exe writes may hold its banner, its prompts and the text
+# alone, the text with the next prompt on a line of its own (which
+# README.txt says), and the file that a command writes the text to holds
+# it, byte for byte. (wine's certutil hashes nothing: that command is
+# typed, not checked.)
+
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
+
+file(READ "${DIR}/README.txt" readme)
+string(REPLACE "\r" "" readme "${readme}")
+string(REGEX MATCHALL "\n    (in cmd\\.exe: +[^\n]+|cmd [^\n]+)" lines "${readme}")
+set(typed "")
+set(files "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^\n    (in cmd\\.exe: +)?" "" command "${line}")
+  string(APPEND typed "${command}\r\n")
+  if(command MATCHES "> *([^ \"]+)")
+    list(APPEND files "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+if(NOT typed MATCHES "^hoje\\.exe\r\n" OR NOT files)
+  message(FATAL_ERROR "${DIR}/README.txt: no command runs hoje.exe, and another keeps its text in a file:\n${typed}")
+endif()
+file(WRITE "${WORK}.commands" "${typed}exit\r\n")
+
+file(REMOVE_RECURSE "${WORK}")
+file(COPY "${DIR}/" DESTINATION "${WORK}")
+string(REPLACE "|" ";" wine "${WINE}")
+execute_process(COMMAND ${wine} cmd WORKING_DIRECTORY "${WORK}" INPUT_FILE "${WORK}.commands"
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status TIMEOUT 120)
+if(NOT status EQUAL 0 OR NOT err STREQUAL "")
+  message(FATAL_ERROR "cmd.exe, given\n${typed}exited ${status}, saying\n${out}${err}")
+endif()
+# (execute_process gives CR LF as LF.)
+set(prompt "[A-Z]:\\\\[^\r\n>]*>")
+if(NOT out MATCHES "${prompt}${TEXT}\r?\n${prompt}")
+  message(FATAL_ERROR "cmd.exe did not start its next prompt on a line of its own after the text:\n${out}")
+endif()
+string(REGEX REPLACE "^Microsoft Windows [0-9.]+\r?\n" "" left "${out}")
+string(REGEX REPLACE "${prompt}|${TEXT}|\r?\n" "" left "${left}")
+if(NOT left STREQUAL "")
+  message(FATAL_ERROR "cmd.exe, given\n${typed}wrote more than prompts and the text:\n${out}")
+endif()
+foreach(file IN LISTS files)
+  if(NOT EXISTS "${WORK}/${file}")
+    message(FATAL_ERROR "${file}: not written by\n${typed}")
+  endif()
+  file(READ "${WORK}/${file}" kept HEX)
+  string(HEX "${TEXT}" expected)
+  string(TOLOWER "${expected}" expected)
+  if(NOT kept STREQUAL expected)
+    message(FATAL_ERROR "${file} holds (in hex) ${kept}, not the text")
+  endif()
+endforeach()
+message(STATUS "${DIR}/README.txt: its cmd.exe commands do what it says")
