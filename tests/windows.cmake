@@ -81,10 +81,11 @@ function(add_windows_build name)
   set(triple ${arch}-w64-mingw32)
   find_program(cxx NAMES ${HOJE_BUILD_${name}_COMPILER} NO_CACHE)
   find_program(objdump NAMES ${triple}-objdump NO_CACHE)
+  find_program(nm NAMES ${triple}-nm NO_CACHE)
   find_program(windres NAMES ${triple}-windres NO_CACHE)
   find_program(wine NAMES ${HOJE_BUILD_${name}_EMULATOR} HINTS ${wine_dirs} NO_CACHE)
   set(missing "")
-  if(NOT cxx OR NOT objdump OR NOT windres)
+  if(NOT cxx OR NOT objdump OR NOT windres OR NOT nm)
     list(APPEND missing "${triple}-g++ (Debian: ${HOJE_BUILD_${name}_DEBIAN})")
   endif()
   if(NOT wine OR NOT HOJE_WINE OR NOT HOJE_WINESERVER)
@@ -146,6 +147,20 @@ function(add_windows_build name)
     COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${objdump} -DFILE=${shipped}
             -DEXPECT=KERNEL32.dll,msvcrt.dll -DALLOW=${allow} -DTAKES=msvcrt.dll:printf
             "-DREQUIRE=${windows_${arch}_format}" -P ${checks}/check-imports.cmake)
+
+  # What main itself calls, as wine's relay trace shows it: the program's
+  # own calls from msvcrt (its streams through __iob_func on x86-64, its
+  # error through _errno), and nothing else: none of the names that the
+  # start-up code alone may take, nothing of KERNEL32.
+  set(main_takes ${hoje_takes} _errno __doserrno __iob_func)
+  list(REMOVE_ITEM main_takes __errno_location stdout stderr)
+  list(JOIN main_takes "," main_takes)
+  set(launcher ${HOJE_ENV} ${wine_env} WINEDEBUG=-all,err+virtual,+relay ${wine})
+  list(JOIN launcher "|" launcher)
+  hoje_check(NAME ${name}.calls AFTER wine
+    COMMAND ${CMAKE_COMMAND} -DFILE=${exe} -DNM=${nm} -DDIR=${CMAKE_CURRENT_BINARY_DIR}/${name}-calls
+            "-DTEXT=${HOJE_EXPECTED_TEXT}" -DALLOW=${main_takes} -DSEEN=setvbuf,fflush,fclose
+            "-DWINE=${launcher}" -P ${checks}/check-windows-calls.cmake)
 
   # Each case runs hoje.exe in a folder of its own, in the tests'
   # temporary folder; wine cannot start a program in a folder whose
