@@ -6,11 +6,11 @@
 # DIR is the zip's folder, unpacked; WORK, made anew, receives its copy;
 # WINE runs a Windows program ("|" between its words). A command is a
 # line "in cmd.exe:" gives, or an indented line that starts with "cmd ".
-# What cmd.exe writes may hold its banner, its prompts and the text
-# alone, the text with the next prompt on a line of its own (which
-# README.txt says), and the file that a command writes the text to holds
-# it, byte for byte. (wine's certutil hashes nothing: that command is
-# typed, not checked.)
+# What cmd.exe writes may hold its banner, its prompts, the commands
+# (where it echoes them) and the text alone, the text with the next prompt
+# on a line of its own (which README.txt says), and the file that a
+# command writes the text to holds it, byte for byte. (wine's certutil
+# hashes nothing: that command is typed, not checked.)
 
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
@@ -19,10 +19,12 @@ file(READ "${DIR}/README.txt" readme)
 string(REPLACE "\r" "" readme "${readme}")
 string(REGEX MATCHALL "\n    (in cmd\\.exe: +[^\n]+|cmd [^\n]+)" lines "${readme}")
 set(typed "")
+set(typed_lines "")
 set(files "")
 foreach(line IN LISTS lines)
   string(REGEX REPLACE "^\n    (in cmd\\.exe: +)?" "" command "${line}")
   string(APPEND typed "${command}\r\n")
+  list(APPEND typed_lines "${command}")
   if(command MATCHES "> *([^ \"]+)")
     list(APPEND files "${CMAKE_MATCH_1}")
   endif()
@@ -42,14 +44,22 @@ if(NOT status EQUAL 0 OR NOT err STREQUAL "")
 endif()
 # (execute_process gives CR LF as LF.)
 set(prompt "[A-Z]:\\\\[^\r\n>]*>")
-if(NOT out MATCHES "${prompt}${TEXT}\r?\n${prompt}")
+# (A cmd.exe that echoes what it reads puts the command after its prompt.)
+if(NOT out MATCHES "${prompt}(hoje\\.exe\r?\n)?${TEXT}\r?\n${prompt}")
   message(FATAL_ERROR "cmd.exe did not start its next prompt on a line of its own after the text:\n${out}")
 endif()
-string(REGEX REPLACE "^Microsoft Windows [0-9.]+\r?\n" "" left "${out}")
-string(REGEX REPLACE "${prompt}|${TEXT}|\r?\n" "" left "${left}")
-if(NOT left STREQUAL "")
-  message(FATAL_ERROR "cmd.exe, given\n${typed}wrote more than prompts and the text:\n${out}")
-endif()
+# Each line, after the prompt that starts it, is empty, the banner, a
+# command or the text.
+string(REPLACE ";" "," lines "${out}")
+string(REGEX REPLACE "\r?\n" ";" lines "${lines}")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^${prompt}" "" line "${line}")
+  if(NOT line STREQUAL "" AND NOT line MATCHES "^Microsoft Windows [0-9.]+$" AND
+      NOT line IN_LIST typed_lines AND NOT line STREQUAL "exit" AND NOT line STREQUAL TEXT)
+    message(FATAL_ERROR "cmd.exe, given\n${typed}wrote more than its prompts, the commands and the text: "
+      "'${line}', in\n${out}")
+  endif()
+endforeach()
 foreach(file IN LISTS files)
   if(NOT EXISTS "${WORK}/${file}")
     message(FATAL_ERROR "${file}: not written by\n${typed}")
