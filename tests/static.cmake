@@ -116,6 +116,11 @@ function(add_static_build name)
             -DOBJECTS=${${name}_dir}/CMakeFiles/hoje.dir "-DALLOW=${allow}"
             -P ${checks}/check-imports.cmake)
 
+  # Mapped in two segments and a stack, the fewest that an ELF program
+  # can be (CMakeLists.txt says why).
+  hoje_check(NAME ${name}.segments
+    COMMAND ${CMAKE_COMMAND} -DREADELF=${CMAKE_READELF} -DFILE=${program} -P ${checks}/check-segments.cmake)
+
   # It runs, and fails, the same alone in an empty root folder, where no
   # emulator could follow it.
   if(NOT launcher)
