@@ -17,9 +17,10 @@ foreach(line IN LISTS lines)
   string(STRIP "${segment}" segment)
   list(APPEND found "${segment}")
 endforeach()
-# (ARM's index of unwinding tables, EXIDX, lies in the code's segment,
-# and maps nothing of its own.)
-list(REMOVE_ITEM found "EXIDX R")
+# (What lies in the code's segment and maps nothing of its own may be
+# named too: ARM's index of unwinding tables, EXIDX, and the notes that a
+# toolchain adds, NOTE and GNU_PROPERTY.)
+list(REMOVE_ITEM found "EXIDX R" "NOTE R" "GNU_PROPERTY R")
 set(expected "LOAD R E" "LOAD RW" "GNU_STACK RW")
 if(NOT found STREQUAL expected)
   list(JOIN found ", " found)
