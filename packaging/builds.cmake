@@ -4,7 +4,9 @@
 # and settings, the emulator that runs its program where it is not native
 # (CMAKE_CROSSCOMPILING_EMULATOR), the kind of its release file
 # ("package": deb, tar.gz or zip), the Debian packages that its build needs
-# ("debian") and those that running its program needs ("debian-run"). The
+# ("debian") and those that running its program needs ("debian-run"); a
+# static row, the CPUs that its program runs on, as qemu names them: the
+# oldest of those its displayName claims, and the newest ("cpus"). The
 # static rows inherit "static"; their programs are named by
 # CMAKE_SYSTEM_PROCESSOR, as uname -m prints it.
 #
@@ -15,6 +17,7 @@
 #   HOJE_BUILD_<name>_PACKAGE     the kind of its release file
 #   HOJE_BUILD_<name>_DEBIAN      the Debian packages of its build
 #   HOJE_BUILD_<name>_DEBIAN_RUN  those that run its program, if any
+#   HOJE_BUILD_<name>_CPUS        a static row's CPUs, oldest and newest
 #   HOJE_BUILD_<name>_EMULATOR    its emulator, a list of words, if any
 #   HOJE_BUILD_<name>_ARCH        a static row's CMAKE_SYSTEM_PROCESSOR
 #   HOJE_BUILD_<name>_COMPILER    its compiler, where the row names one
@@ -54,6 +57,12 @@ function(hoje_builds)
       set(run "")
     endif()
     set(HOJE_BUILD_${name}_DEBIAN_RUN "${run}" PARENT_SCOPE)
+    string(JSON cpus ERROR_VARIABLE none GET "${row}" vendor hoje/build cpus)
+    if(none)
+      set(cpus "")
+    endif()
+    separate_arguments(cpus UNIX_COMMAND "${cpus}")
+    set(HOJE_BUILD_${name}_CPUS "${cpus}" PARENT_SCOPE)
     foreach(field EMULATOR:CMAKE_CROSSCOMPILING_EMULATOR ARCH:CMAKE_SYSTEM_PROCESSOR
       COMPILER:CMAKE_CXX_COMPILER TARGET:HOJE_TARGET MUSL_SPECS:HOJE_MUSL_SPECS)
       string(REGEX REPLACE ":.*" "" var "${field}")

@@ -116,6 +116,24 @@ function(add_static_build name)
             -DOBJECTS=${${name}_dir}/CMakeFiles/hoje.dir "-DALLOW=${allow}"
             -P ${checks}/check-imports.cmake)
 
+  # It runs on the oldest CPU that its row claims, and on the newest, as
+  # qemu's user mode emulates them: the static x86-64 program too, which
+  # otherwise runs on this machine's CPU alone.
+  set(qemu "${found_${runs}}")
+  if(NOT launcher)
+    unset(qemu)
+    find_program(qemu NAMES qemu-${HOJE_BUILD_${name}_ARCH} NO_CACHE)
+  endif()
+  list(JOIN HOJE_BUILD_${name}_CPUS "," cpus)
+  if(NOT qemu)
+    skip_part(STATIC ${name}.cpus "${name} on each CPU it claims"
+      "not found: qemu-${HOJE_BUILD_${name}_ARCH} (Debian: qemu-user)")
+  else()
+    hoje_check(NAME ${name}.cpus
+      COMMAND ${CMAKE_COMMAND} -DQEMU=${qemu} -DCPUS=${cpus} -DFILE=${program}
+              "-DTEXT=${HOJE_EXPECTED_TEXT}" -P ${checks}/check-cpus.cmake)
+  endif()
+
   # Mapped in two segments and a stack, the fewest that an ELF program
   # can be (CMakeLists.txt says why).
   hoje_check(NAME ${name}.segments
