@@ -258,8 +258,9 @@ INSTANTIATE_TEST_SUITE_P(
 // what the system takes; variables that programs commonly read (the
 // terminal, colour, columns, POSIX mode, the zone, the language, with each
 // locale name the C library knows, installed or not), and random ones;
-// another name for itself, where the harness starts it with no launcher
-// between. The program writes the text, alone, and exits 0. Each draw has
+// another name for itself, lower limits of its resources and another user,
+// where the harness starts it with no launcher between. The program writes
+// the text, alone, and exits 0. Each draw has
 // a seed of its own, its number, and is the same at every run.
 struct DrawnCase {
 	std::string name;
@@ -370,6 +371,28 @@ Options draw(unsigned seed)
 	}
 	if (g_harness.command.size() == 1 && below(2))
 		o.argv0 = pick({"hoje", "quinta", "HOJE.EXE", "-", "", bytes(1 + below(16))});
+	// And, on POSIX with no launcher between (an emulator needs room of its
+	// own), lower limits of its resources, any that leave what a write of
+	// the text needs, and another user, where the harness can change users.
+	if (g_harness.command.size() == 1 && !on_windows()) {
+		for (std::size_t n = below(4); n > 0; --n) {
+			switch (below(4)) {
+			case 0:
+				o.limits.emplace_back(Limit::files, 16 + below(1009));
+				break;
+			case 1:
+				o.limits.emplace_back(Limit::stack, (128 + below(8064)) << 10);
+				break;
+			case 2:
+				o.limits.emplace_back(Limit::cpu, 1 + below(10));
+				break;
+			default:
+				o.limits.emplace_back(Limit::file_size, 4096 + below(1 << 20));
+			}
+		}
+		if (below(3) == 0)
+			o.user = below(2) ? 65534 : static_cast<unsigned>(1000 + below(59000));
+	}
 	return o;
 }
 
@@ -389,9 +412,14 @@ TEST_P(Drawn, WriteTheTextAndExit0)
 	std::string given = "given the name " + ::testing::PrintToString(o.argv0) + ", the arguments";
 	for (const auto &a : o.args)
 		given += " " + ::testing::PrintToString(a);
-	given += ", and the variables";
+	given += ", the variables";
 	for (const auto &e : o.env)
 		given += " " + ::testing::PrintToString(e);
+	static const char *const limits[] = {"files", "stack", "cpu", "file_size"};
+	given += ", the limits";
+	for (const auto &[limit, value] : o.limits)
+		given += std::string(" ") + limits[static_cast<int>(limit)] + "=" + std::to_string(value);
+	given += ", and the user " + std::to_string(o.user);
 	SCOPED_TRACE(given);
 	RUN_OR_SKIP(r, o);
 	expect_success(r);

@@ -74,6 +74,14 @@ enum class Output {
 	fails_at_close,
 };
 
+// A resource of a process whose limit a case may lower (POSIX).
+enum class Limit {
+	files,     // open descriptors
+	stack,     // bytes of stack
+	cpu,       // seconds of CPU
+	file_size, // bytes of a file written
+};
+
 struct Options {
 	std::vector<std::string> args;
 	Input input = Input::empty;
@@ -100,6 +108,11 @@ struct Options {
 	int failure = ENOSPC;        // the error of fails_at_write, fails_at_close
 	bool trace = false;          // count the program's write calls
 	bool calls = false;          // POSIX: list every system call it makes
+	// POSIX: soft limits of its resources, each at most its hard limit;
+	// and the user it runs as, where the harness can change users (as
+	// root), or 0 for the harness's.
+	std::vector<std::pair<Limit, unsigned long long>> limits;
+	unsigned user = 0;
 };
 
 struct Result {

@@ -10,6 +10,7 @@
 #include "traces.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #ifdef __linux__
 #include <sys/prctl.h>
@@ -764,6 +765,22 @@ Result run_once(const Options &options)
 		sigprocmask(SIG_UNBLOCK, &all, nullptr);
 		::signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
 		if (::chdir(dir_name.c_str()) != 0)
+			::_exit(126);
+		for (const auto &[limit, value] : options.limits) {
+			const auto resource = limit == Limit::files   ? RLIMIT_NOFILE
+			                      : limit == Limit::stack ? RLIMIT_STACK
+			                      : limit == Limit::cpu   ? RLIMIT_CPU
+			                                              : RLIMIT_FSIZE;
+			struct rlimit r;
+			if (::getrlimit(resource, &r) != 0)
+				::_exit(126);
+			r.rlim_cur = std::min(static_cast<rlim_t>(value), r.rlim_max);
+			if (::setrlimit(resource, &r) != 0)
+				::_exit(126);
+		}
+		if (options.user != 0 && ::geteuid() == 0 &&
+		    (::setgroups(0, nullptr) != 0 || ::setgid(options.user) != 0 ||
+		     ::setuid(options.user) != 0))
 			::_exit(126);
 		// execvp finds a program by name on the PATH of `environ`: the
 		// program's own environment.
