@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <optional>
@@ -295,6 +296,21 @@ bool reserved(const std::string &name)
 	return false;
 }
 
+// Whether a user other than the harness's, in none of its groups, may run
+// the program: each folder on its path lets others through, and the
+// program lets them run it.
+bool others_may_run(const std::filesystem::path &program)
+{
+	std::error_code error;
+	for (std::filesystem::path p = program;; p = p.parent_path()) {
+		const auto perms = std::filesystem::status(p, error).permissions();
+		if (error || (perms & std::filesystem::perms::others_exec) == std::filesystem::perms::none)
+			return false;
+		if (p == p.parent_path())
+			return true;
+	}
+}
+
 Options draw(unsigned seed)
 {
 	std::mt19937 random(seed);
@@ -373,7 +389,8 @@ Options draw(unsigned seed)
 		o.argv0 = pick({"hoje", "quinta", "HOJE.EXE", "-", "", bytes(1 + below(16))});
 	// And, on POSIX with no launcher between (an emulator needs room of its
 	// own), lower limits of its resources, any that leave what a write of
-	// the text needs, and another user, where the harness can change users.
+	// the text needs, and another user, where the harness can change users
+	// and others may run the program (a build in a private folder: no).
 	if (g_harness.command.size() == 1 && !on_windows()) {
 		for (std::size_t n = below(4); n > 0; --n) {
 			switch (below(4)) {
@@ -390,7 +407,7 @@ Options draw(unsigned seed)
 				o.limits.emplace_back(Limit::file_size, 4096 + below(1 << 20));
 			}
 		}
-		if (below(3) == 0)
+		if (below(3) == 0 && others_may_run(g_harness.command.back()))
 			o.user = below(2) ? 65534 : static_cast<unsigned>(1000 + below(59000));
 	}
 	return o;
