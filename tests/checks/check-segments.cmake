@@ -18,9 +18,9 @@ foreach(line IN LISTS lines)
   list(APPEND found "${segment}")
 endforeach()
 # (What lies in the code's segment and maps nothing of its own may be
-# named too: ARM's index of unwinding tables, EXIDX, and the notes that a
-# toolchain adds, NOTE and GNU_PROPERTY.)
-list(REMOVE_ITEM found "EXIDX R" "NOTE R" "GNU_PROPERTY R")
+# named too: ARM's index of unwinding tables, EXIDX (ARM_EXIDX to newer
+# binutils), and the notes that a toolchain adds, NOTE and GNU_PROPERTY.)
+list(REMOVE_ITEM found "EXIDX R" "ARM_EXIDX R" "NOTE R" "GNU_PROPERTY R")
 set(expected "LOAD R E" "LOAD RW" "GNU_STACK RW")
 if(NOT found STREQUAL expected)
   list(JOIN found ", " found)
