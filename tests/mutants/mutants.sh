@@ -8,13 +8,14 @@
 #
 #   tests/mutants/mutants.sh [DIR]    (DIR, made anew: build/mutants)
 #
-# A mutant's tests are those of the builds that its line names (the first
-# word of each test name it names: native, package, static-aarch64, ...):
-# native and package ones in a tree of the native program and its
-# packages; the others in a tree of every build, made only where a mutant
-# needs it. A mutant whose line names `configure:REGEX` is caught where the
-# test preset, configured as CI configures it, fails with a message that
-# REGEX matches.
+# A mutant's tests are those that its line names, run in a tree chosen by
+# the builds they are of (the first word of each test name: native,
+# package, static-aarch64, ...): native and package ones in a tree of the
+# native program and its packages; the others in a tree of every build,
+# made only where a mutant needs it. Each tree first passes, unchanged,
+# every test that its mutants name. A mutant whose line names
+# `configure:REGEX` is caught where the test preset, configured as CI
+# configures it, fails with a message that REGEX matches.
 #
 # It needs what those cases need, strace and libfaketime included: without
 # them, the cases that catch some mutants are skipped, and those mutants
@@ -51,14 +52,32 @@ make_tree() {
 		-DHOJE_TEST_PACKAGES=ON -DHOJE_TEST_EVERY_BUILD=$every >"$dir/configure-$2.log" 2>&1
 }
 
+# tree_of CAUGHT: the kind of tree, native or every, for the tests that
+# CAUGHT names: the builds it names (the first word of each test name), a
+# tree of every build for any but the native program's and its packages'.
+tree_of() {
+	local builds
+	builds=$({ grep -o -E '(^|[|(])[a-z0-9_-]+\\\.' <<<"$1" || true; } | sed 's/^[|(]//; s/\\\.$//' | sort -u)
+	if [[ $builds =~ static|windows|win32 ]]; then echo every; else echo native; fi
+}
+
+# The tests that each kind of tree's mutants name, all of them.
+declare -A named=()
+while IFS=$'\t' read -r name _ _ caught _; do
+	case $name in '' | '#'*) continue ;; esac
+	[[ $caught != configure:* ]] || continue
+	tree=$(tree_of "$caught")
+	named[$tree]+="${named[$tree]:+|}$caught"
+done <"$source/tests/mutants/mutants.tsv"
+
 # configure KIND: configures the tree of that kind once, and checks that
-# the sources as they are pass all its tests.
+# the sources as they are pass every test that its mutants name.
 configured=" "
 configure() {
 	[[ $configured == *" $1 "* ]] && return
 	make_tree "$1" "$1" || { cat "$dir/configure-$1.log"; fail "the scratch copy does not configure"; }
 	configured+="$1 "
-	tests "$1" . "$dir/unchanged-$1.log" ||
+	tests "$1" "^(${named[$1]})" "$dir/unchanged-$1.log" ||
 		{ cat "$dir/unchanged-$1.log"; fail "the sources as they are fail their tests"; }
 }
 
@@ -90,12 +109,7 @@ while IFS=$'\t' read -r name fault file caught texts; do
 		[ "${rest#*"$find"}" = "$rest" ] || fail "$name: $file holds more than once: $find"
 		mutant=${mutant/"$find"/"$replace"}
 	done
-	# The builds it names; a tree of every build for any but the native
-	# program's and its packages'.
-	builds=$({ grep -o -E '(^|[|(])[a-z0-9_-]+\\\.' <<<"$caught" || true; } | sed 's/^[|(]//; s/\\\.$//' | sort -u |
-		paste -s -d '|' -)
-	tree=native
-	[[ ! $builds =~ static|windows|win32 ]] || tree=every
+	tree=$(tree_of "$caught")
 	log=$dir/$name.log
 	status=0
 	[[ $caught == configure:* ]] || configure "$tree"
@@ -116,7 +130,7 @@ while IFS=$'\t' read -r name fault file caught texts; do
 	else
 		# (The tree configured afresh, where there is one.)
 		[ ! -d "$dir/$name" ] || tree=$name
-		tests "$tree" "^($builds)\\." "$log" || status=$?
+		tests "$tree" "^($caught)" "$log" || status=$?
 		[ "$tree" != "$name" ] || rm -rf "${dir:?}/$name"
 		failed=$(sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (.*/\1/p' "$log")
 	fi
