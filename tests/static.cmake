@@ -45,7 +45,7 @@ function(add_static_build name)
   endif()
   set(objdump ${found_${target}-objdump})
 
-  add_sub_build(${name} ${name} hoje)
+  add_sub_build(${name} ${name} hoje all hoje_floor)
   set(program "${${name}_program}")
   set(args ${strace_arg})
   if(launcher)

@@ -99,7 +99,7 @@ function(add_windows_build name)
     return()
   endif()
 
-  add_sub_build(${name} ${name} hoje.exe)
+  add_sub_build(${name} ${name} hoje.exe all hoje_floor)
   set(exe "${${name}_program}")
   set(${name}_exe "${exe}" PARENT_SCOPE)
 

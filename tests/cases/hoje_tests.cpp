@@ -15,6 +15,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +69,10 @@ std::string line_end()
 // machine, and less than a second of CPU or 64 MB more than any costs.
 constexpr double kMaxCpuSeconds = 0.5;
 constexpr long long kMaxPeakBytes = 64LL << 20;
+// What a start may cost against the floor's (CostsAboutWhatTheFloorCosts).
+constexpr int kFloorRuns = 5;
+constexpr double kFloorFactor = 2;
+constexpr double kFloorSlack = 0.005;
 
 // The program ended by itself, in time, and left nothing running: no
 // process of its own, whether it holds the program's output or not, and
@@ -469,6 +474,46 @@ TEST(Hoje, TakesArgumentsAtTheSystemsLimits)
 	             std::to_string(o.args.front().size()) + " bytes");
 	RUN_OR_SKIP(r, o);
 	expect_success(r);
+}
+
+// A start costs about what the floor's costs: a program of the same
+// toolchain, compiled and linked as the program is, beside it
+// (hoje_floor), that makes its C library's start-up, one write and the
+// exit, run here as the program is run. Each runs in turn, several times,
+// and the cheapest run of each counts: a loaded machine makes a run
+// dearer, never cheaper. The program may cost a little more than the
+// floor, for its buffer, its printf and its close.
+TEST(Hoje, CostsAboutWhatTheFloorCosts)
+{
+	std::string &program = g_harness.command.back();
+	const std::string tested = program;
+	std::filesystem::path floor = tested;
+	floor.replace_filename("hoje_floor" + floor.extension().string());
+	if (!std::filesystem::exists(floor))
+		GTEST_SKIP() << "no floor beside the program: " << floor.string()
+			     << " (the target hoje_floor)";
+	struct Restore {
+		std::string &word;
+		std::string value;
+		~Restore() { word = value; }
+	} restore{program, tested};
+	double cheapest[2] = {1e9, 1e9}; // the program's, the floor's
+	for (int i = 0; i < 2 * kFloorRuns; ++i) {
+		const bool of_floor = i % 2;
+		program = of_floor ? floor.string() : tested;
+		const Result r = run(Options{});
+		SCOPED_TRACE(std::string(of_floor ? "the floor: " : "the program: ") +
+		             ::testing::PrintToString(r));
+		if (!r.measured)
+			GTEST_SKIP() << "this harness cannot measure a run's CPU time here";
+		ASSERT_TRUE(r.exited);
+		ASSERT_EQ(r.status, 0);
+		cheapest[of_floor] = std::min(cheapest[of_floor], r.cpu_seconds);
+	}
+	std::printf("CPU time, the cheapest of %d runs: %.6f s, the floor's %.6f s\n", kFloorRuns,
+	            cheapest[0], cheapest[1]);
+	EXPECT_LE(cheapest[0], kFloorFactor * cheapest[1] + kFloorSlack)
+		<< "the program: " << cheapest[0] << " s, the floor: " << cheapest[1] << " s";
 }
 
 // A text that cannot be written is reported, with the system's reason, and
