@@ -51,6 +51,21 @@ function(add_static_build name)
   if(launcher)
     list(APPEND args --qemu)
   endif()
+  # The qemu of its architecture: its emulator, or, for a program that
+  # runs with none, the one that runs it for the cases at other dates
+  # and on other CPUs (below).
+  set(under ${runs})
+  set(qemu "${found_${runs}}")
+  set(clock_launcher "")
+  if(NOT launcher)
+    set(under qemu-${HOJE_BUILD_${name}_ARCH})
+    unset(qemu)
+    find_program(qemu NAMES ${under} NO_CACHE)
+    if(NOT qemu)
+      set(qemu "")
+    endif()
+    set(clock_launcher "${qemu}")
+  endif()
   # At other dates, libfaketime sets the clock of the emulator, which the
   # program asks for the time: preloaded into a qemu that the C library
   # loads. A program with no emulator runs under qemu for these cases
@@ -58,18 +73,7 @@ function(add_static_build name)
   # skipped test says why.
   set(exclude "")
   if(HOJE_FAKETIME)
-    unset(clock_launcher)
-    set(under ${runs})
-    if(NOT launcher)
-      set(under qemu-${HOJE_BUILD_${name}_ARCH})
-      find_program(clock_launcher NAMES ${under} NO_CACHE)
-      if(NOT clock_launcher)
-        set(clock_launcher "")
-      endif()
-      set(clock_emulator "${clock_launcher}")
-    else()
-      set(clock_emulator "${found_${runs}}")
-    endif()
+    set(clock_emulator "${qemu}")
     set(loaded "")
     if(clock_emulator AND CMAKE_READELF)
       execute_process(COMMAND ${CMAKE_READELF} -l ${clock_emulator} OUTPUT_VARIABLE headers ERROR_QUIET)
@@ -121,15 +125,10 @@ function(add_static_build name)
   # It runs on the oldest CPU that its row claims, and on the newest, as
   # qemu's user mode emulates them: the static x86-64 program too, which
   # otherwise runs on this machine's CPU alone.
-  set(qemu "${found_${runs}}")
-  if(NOT launcher)
-    unset(qemu)
-    find_program(qemu NAMES qemu-${HOJE_BUILD_${name}_ARCH} NO_CACHE)
-  endif()
   list(JOIN HOJE_BUILD_${name}_CPUS "," cpus)
   if(NOT qemu)
     skip_part(STATIC ${name}.cpus "${name} on each CPU it claims"
-      "not found: qemu-${HOJE_BUILD_${name}_ARCH} (Debian: qemu-user)")
+      "not found: ${under} (Debian: qemu-user)")
   else()
     hoje_check(NAME ${name}.cpus
       COMMAND ${CMAKE_COMMAND} -DQEMU=${qemu} -DCPUS=${cpus} -DFILE=${program}
