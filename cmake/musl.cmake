@@ -30,18 +30,9 @@ set(CMAKE_CXX_FLAGS_INIT "-specs=${HOJE_MUSL_SPECS}")
 if(NOT CMAKE_C_COMPILER AND CMAKE_CXX_COMPILER)
   set(CMAKE_C_COMPILER "${CMAKE_CXX_COMPILER}")
 endif()
-# The cross binutils, beside the driver first.
-get_filename_component(_compiler_dir "${CMAKE_CXX_COMPILER}" DIRECTORY)
-foreach(tool strip objdump readelf)
-  string(TOUPPER ${tool} var)
-  find_program(CMAKE_${var} NAMES ${HOJE_TARGET}-${tool} HINTS ${_compiler_dir})
-endforeach()
+# The cross binutils, beside the driver first; no flags from the
+# environment.
+include(${CMAKE_CURRENT_LIST_DIR}/cross-tools.cmake)
 
 # musl's loader is on few systems: link statically.
 set(HOJE_STATIC ON CACHE BOOL "Link hoje statically")
-
-# The environment's compiler and linker flags are for the native build,
-# whose compiler they were chosen for: this build starts from none.
-foreach(flags CFLAGS CXXFLAGS LDFLAGS RCFLAGS)
-  unset(ENV{${flags}})
-endforeach()
