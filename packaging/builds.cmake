@@ -8,20 +8,22 @@
 # static row, the CPUs that its program runs on, as qemu names them: the
 # oldest of those its displayName claims, and the newest ("cpus"). The
 # static rows inherit "static"; their programs are named by
-# CMAKE_SYSTEM_PROCESSOR, as uname -m prints it.
+# CMAKE_SYSTEM_PROCESSOR, as uname -m prints it. The rows of Debian
+# packages for other architectures inherit "debian-cross".
 #
 # Included, hoje_builds() sets in the caller:
 #
 #   HOJE_BUILDS                   the rows' names, in the table's order
 #   HOJE_STATIC_BUILDS            the static ones
+#   HOJE_DEBIAN_CROSS_BUILDS      the Debian packages of other architectures
 #   HOJE_BUILD_<name>_PACKAGE     the kind of its release file
 #   HOJE_BUILD_<name>_DEBIAN      the Debian packages of its build
 #   HOJE_BUILD_<name>_DEBIAN_RUN  those that run its program, if any
 #   HOJE_BUILD_<name>_CPUS        a static row's CPUs, oldest and newest
 #   HOJE_BUILD_<name>_EMULATOR    its emulator, a list of words, if any
-#   HOJE_BUILD_<name>_ARCH        a static row's CMAKE_SYSTEM_PROCESSOR
+#   HOJE_BUILD_<name>_ARCH        its CMAKE_SYSTEM_PROCESSOR, where it names one
 #   HOJE_BUILD_<name>_COMPILER    its compiler, where the row names one
-#   HOJE_BUILD_<name>_TARGET      a static row's cross tools' prefix
+#   HOJE_BUILD_<name>_TARGET      a cross row's GNU tools' prefix
 #
 # Run as a script, it prints on standard output a line for each row: its
 # name, the Debian packages of its build and those that run its program,
@@ -39,6 +41,7 @@ function(hoje_builds)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${presets}")
   set(builds "")
   set(static_builds "")
+  set(cross_debs "")
   string(JSON count LENGTH "${json}" configurePresets)
   math(EXPR last "${count} - 1")
   foreach(i RANGE ${last})
@@ -76,10 +79,13 @@ function(hoje_builds)
     string(JSON inherits ERROR_VARIABLE none GET "${row}" inherits)
     if(inherits STREQUAL "static")
       list(APPEND static_builds ${name})
+    elseif(inherits STREQUAL "debian-cross")
+      list(APPEND cross_debs ${name})
     endif()
   endforeach()
   set(HOJE_BUILDS "${builds}" PARENT_SCOPE)
   set(HOJE_STATIC_BUILDS "${static_builds}" PARENT_SCOPE)
+  set(HOJE_DEBIAN_CROSS_BUILDS "${cross_debs}" PARENT_SCOPE)
 endfunction()
 
 # hoje_package_file(<var> <kind> <version> <arch>): the file name of a
@@ -101,16 +107,38 @@ function(hoje_package_file var kind version arch)
   set(${var} "${file}" PARENT_SCOPE)
 endfunction()
 
+# hoje_debian_arch(VAR TRIPLET): sets VAR to the Debian architecture of
+# the GNU tools' prefix TRIPLET (aarch64-linux-gnu: arm64), as
+# dpkg-architecture (dpkg-dev) names it, or to "" where it cannot.
+function(hoje_debian_arch var triplet)
+  set(arch "")
+  find_program(dpkg_architecture dpkg-architecture NO_CACHE)
+  if(dpkg_architecture)
+    execute_process(COMMAND ${dpkg_architecture} -t ${triplet} -qDEB_HOST_ARCH
+      OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed ERROR_QUIET)
+    if(failed OR NOT arch MATCHES "^[a-z0-9-]+$")
+      set(arch "")
+    endif()
+  endif()
+  set(${var} "${arch}" PARENT_SCOPE)
+endfunction()
+
 # hoje_release_files(VAR VERSION DEB_ARCH): sets VAR to the release files
-# of VERSION, in the table's order: each row's (its .deb for the Debian
-# architecture DEB_ARCH, which builds it natively), then the source
-# package. hoje_builds() must have run.
+# of VERSION, in the table's order: each row's (the native .deb for the
+# Debian architecture DEB_ARCH, which builds it natively; a cross-built
+# one for the architecture that dpkg-architecture names from its cross
+# tools' prefix), then the source package. hoje_builds() must have run.
 function(hoje_release_files var version deb_arch)
   set(files "")
   foreach(name IN LISTS HOJE_BUILDS)
     set(kind ${HOJE_BUILD_${name}_PACKAGE})
     set(arch ${HOJE_BUILD_${name}_ARCH})
-    if(kind STREQUAL "deb")
+    if(kind STREQUAL "deb" AND name IN_LIST HOJE_DEBIAN_CROSS_BUILDS)
+      hoje_debian_arch(arch ${HOJE_BUILD_${name}_TARGET})
+      if(NOT arch)
+        message(FATAL_ERROR "dpkg-architecture (Debian: dpkg-dev) names no Debian architecture for ${HOJE_BUILD_${name}_TARGET}, the ${name} row's")
+      endif()
+    elseif(kind STREQUAL "deb")
       set(arch ${deb_arch})
     endif()
     hoje_package_file(file "${kind}" ${version} "${arch}")

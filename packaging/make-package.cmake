@@ -3,7 +3,7 @@
 # the tree's dist.cmake, packaging.cmake).
 #
 #   cmake -DBUILD=... -DCONFIG=... -DKIND=deb|tar.gz|zip -DNAME=... -DVERSION=...
-#         -DOUT=... -DSOURCE=... [-DMAINTAINER=...] [-DINSTALL_BINDIR=...
+#         -DOUT=... -DSOURCE=... [-DMAINTAINER=...] [-DHOST_ARCH=...] [-DINSTALL_BINDIR=...
 #         -DINSTALL_MANDIR=... -DINSTALL_DOCDIR=...] -P make-package.cmake
 #
 # OUT, made anew, receives NAME.KIND, where the newest entry of
@@ -156,9 +156,14 @@ if(KIND STREQUAL "deb")
   string(CONFIGURE "${control}" control @ONLY)
   file(WRITE "${work}/debian/control" "${control}")
   file(MAKE_DIRECTORY "${root}/DEBIAN")
-  execute_process(COMMAND "${DPKG_SHLIBDEPS}" -edebian/hoje/usr/bin/hoje
+  # (A cross build's, for HOST_ARCH, with that architecture's libraries.)
+  set(for_host "")
+  if(HOST_ARCH)
+    set(for_host ${CMAKE_COMMAND} -E env DEB_HOST_ARCH=${HOST_ARCH})
+  endif()
+  execute_process(COMMAND ${for_host} "${DPKG_SHLIBDEPS}" -edebian/hoje/usr/bin/hoje
     WORKING_DIRECTORY "${work}" COMMAND_ERROR_IS_FATAL ANY)
-  execute_process(COMMAND "${DPKG_GENCONTROL}" "-l${CHANGELOG}" -fdebian/files -Pdebian/hoje
+  execute_process(COMMAND ${for_host} "${DPKG_GENCONTROL}" "-l${CHANGELOG}" -fdebian/files -Pdebian/hoje
     WORKING_DIRECTORY "${work}" COMMAND_ERROR_IS_FATAL ANY)
   set(md5sums "")
   foreach(path IN LISTS files)

@@ -98,9 +98,17 @@ else()
   set(kind deb)
   set(arch unknown)
   # The dpkg that names Debian's architectures; busybox's dpkg applet
-  # names none, and is taken for no dpkg at all.
+  # names none, and is taken for no dpkg at all. A cross build's is the
+  # one its cross tools are for, as dpkg-architecture names it from their
+  # prefix.
   find_program(HOJE_DPKG dpkg NO_CACHE)
-  if(HOJE_DPKG)
+  if(HOJE_DPKG AND CMAKE_CROSSCOMPILING)
+    hoje_debian_arch(arch ${HOJE_TARGET})
+    if(NOT arch)
+      message(WARNING "dpkg-architecture (Debian: dpkg-dev) names no Debian architecture for ${HOJE_TARGET}: the .deb is named for none")
+      set(arch unknown)
+    endif()
+  elseif(HOJE_DPKG)
     execute_process(COMMAND ${HOJE_DPKG} --print-architecture
       OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed ERROR_QUIET)
     if(failed OR NOT arch MATCHES "^[a-z0-9-]+$")
@@ -129,6 +137,11 @@ endif()
 #   cmake [-DCONFIG=...] [-DOUT=...] -P <tree>/dist.cmake          # OUT: <tree>/dist
 #   cmake [-DOUT=...] -P <tree>/dist-source.cmake                  # OUT: <tree>/dist-source
 set(HOJE_PACKAGE_KIND ${kind})
+# A cross build's Debian package is for another architecture than dpkg's.
+set(HOJE_PACKAGE_HOST_ARCH "")
+if(kind STREQUAL "deb" AND CMAKE_CROSSCOMPILING)
+  set(HOJE_PACKAGE_HOST_ARCH ${arch})
+endif()
 set(HOJE_PACKAGE_NAME ${name})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/dist.cmake.in ${PROJECT_BINARY_DIR}/dist.cmake @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/dist-source.cmake.in ${PROJECT_BINARY_DIR}/dist-source.cmake @ONLY)

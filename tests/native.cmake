@@ -103,11 +103,10 @@ endif()
 # built with the sanitizers loads their libraries, and is not for
 # packages.)
 if(NOT HOJE_SANITIZE)
-  # Of glibc, it takes its own calls (printf and fprintf in the form that
-  # fortifies them, where they are), and what the start-up code takes.
+  # Of glibc, it takes its own calls and what the start-up code takes
+  # (glibc_takes).
   if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF" AND CMAKE_OBJDUMP)
-    set(allow ${hoje_takes} __printf_chk __fprintf_chk
-      __libc_start_main __cxa_finalize __gmon_start__ _ITM_deregisterTMCloneTable _ITM_registerTMCloneTable)
+    set(allow ${hoje_takes} ${glibc_takes})
     list(JOIN allow "," allow)
     hoje_check(NAME native.imports
       COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DFILE=$<TARGET_FILE:hoje>

@@ -1,14 +1,20 @@
 # Registered with every-build.cmake: the black-box cases and checks
-# against the static builds, one for each static row of the table of
-# builds (packaging/builds.cmake): hoje linked statically against musl. A program of another architecture runs under
-# its row's emulator, qemu's user-mode one, which hands its system calls to
+# against the rows of the table of builds (packaging/builds.cmake) that a
+# GNU cross toolchain builds for Linux: the static ones, hoje linked
+# statically against musl, and the Debian packages of other architectures,
+# linked against theirs. A program of another architecture runs under its
+# row's emulator, qemu's user-mode one, which hands its system calls to
 # the kernel one for one, so that strace counts them as it counts a native
 # program's. Included from every-build.cmake beside it.
 
-# add_static_build(NAME): builds the preset NAME in a folder NAME, and adds
+# add_cross_build(NAME): builds the preset NAME in a folder NAME, and adds
 # its cases and checks, named NAME.*; without its tools, one skipped test,
 # NAME, names its Debian packages.
-function(add_static_build name)
+function(add_cross_build name)
+  set(static OFF)
+  if(name IN_LIST HOJE_STATIC_BUILDS)
+    set(static ON)
+  endif()
   set(target ${HOJE_BUILD_${name}_TARGET})
   set(emulator ${HOJE_BUILD_${name}_EMULATOR})
   set(launcher "")
@@ -30,18 +36,33 @@ function(add_static_build name)
     endif()
   endforeach()
   # musl's specs file, which its musl-dev package brings: the compiler
-  # itself comes with any g++.
-  if(NOT EXISTS "${HOJE_BUILD_${name}_MUSL_SPECS}")
+  # itself comes with any g++. A Debian package's C library, that
+  # architecture's libc6-dev, whose loader runs the program.
+  if(static AND NOT EXISTS "${HOJE_BUILD_${name}_MUSL_SPECS}")
     list(APPEND missing ${HOJE_BUILD_${name}_MUSL_SPECS})
+  elseif(NOT static)
+    hoje_debian_arch(deb_arch ${target})
+    set(no_libc yes)
+    if(deb_arch AND HOJE_DPKG)
+      execute_process(COMMAND ${HOJE_DPKG} -s libc6-dev:${deb_arch} OUTPUT_QUIET ERROR_QUIET RESULT_VARIABLE no_libc)
+    endif()
+    if(NOT deb_arch)
+      list(APPEND missing dpkg-architecture)
+    elseif(no_libc)
+      list(APPEND missing libc6-dev:${deb_arch})
+    endif()
   endif()
   if(missing)
     skip_part(STATIC ${name} "${name} cases"
       "not found: ${missing} (Debian: ${HOJE_BUILD_${name}_DEBIAN} ${HOJE_BUILD_${name}_DEBIAN_RUN})")
     return()
   endif()
+  # (qemu hands no library that the caller preloads, libfaketime say, to
+  # the program it runs, whose loader, of another architecture, could not
+  # load it.)
   if(emulator)
     list(POP_FRONT emulator)
-    set(launcher ${found_${runs}} ${emulator})
+    set(launcher ${found_${runs}} -U LD_PRELOAD ${emulator})
   endif()
   set(objdump ${found_${target}-objdump})
 
@@ -101,13 +122,13 @@ function(add_static_build name)
   add_cases(${name} COMMAND ${launcher} ${program} ARGS ${args} ${exclude})
 
   # A program of its architecture, in the form its cross tools make by
-  # default, that loads nothing: no program interpreter, no dynamic
-  # segment, no library, no versioned symbol of any C library. Its object
-  # takes from musl its own calls' names alone, and what the compiler's
-  # code takes: a position-independent object's global offset table or
-  # table of contents, ARM's unwinding routine.
-  set(allow ${hoje_takes} _GLOBAL_OFFSET_TABLE_ .TOC. __aeabi_unwind_cpp_pr0)
-  list(JOIN allow "," allow)
+  # default. A static one loads nothing: no program interpreter, no
+  # dynamic segment, no library, no versioned symbol of any C library;
+  # its object takes from musl its own calls' names alone, and what the
+  # compiler's code takes: a position-independent object's global offset
+  # table or table of contents, ARM's unwinding routine. A Debian
+  # package's needs glibc alone, and takes of it what the native program
+  # takes (native.cmake).
   # (Read in English, whatever the caller's language: the words matched
   # are objdump's own.)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C LANGUAGE= ${objdump} --help
@@ -115,12 +136,23 @@ function(add_static_build name)
   if(NOT help MATCHES "supported targets: ([^ \n]+)")
     message(FATAL_ERROR "${objdump} names no target it supports")
   endif()
+  set(format "${CMAKE_MATCH_1}")
+  if(static)
+    set(allow ${hoje_takes} _GLOBAL_OFFSET_TABLE_ .TOC. __aeabi_unwind_cpp_pr0)
+    set(form -DEXPECT= "-DFORBID=INTERP off,DYNAMIC off,Version References,GLIBC_"
+      -DOBJECTS=${${name}_dir}/CMakeFiles/hoje.dir)
+  else()
+    # (ARM's start-up code calls abort, should main's caller return.)
+    set(allow ${hoje_takes} ${glibc_takes})
+    if(HOJE_BUILD_${name}_ARCH MATCHES "^(aarch64|arm)")
+      list(APPEND allow abort)
+    endif()
+    set(form -DEXPECT=libc.so.6)
+  endif()
+  list(JOIN allow "," allow)
   hoje_check(NAME ${name}.imports
-    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${objdump} -DFILE=${program} -DEXPECT=
-            "-DREQUIRE=file format ${CMAKE_MATCH_1}"
-            "-DFORBID=INTERP off,DYNAMIC off,Version References,GLIBC_"
-            -DOBJECTS=${${name}_dir}/CMakeFiles/hoje.dir "-DALLOW=${allow}"
-            -P ${checks}/check-imports.cmake)
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${objdump} -DFILE=${program} "-DREQUIRE=file format ${format}"
+            ${form} "-DALLOW=${allow}" -P ${checks}/check-imports.cmake)
 
   # It runs on the oldest CPU that its row claims, and on the newest, as
   # qemu's user mode emulates them: the static x86-64 program too, which
@@ -135,14 +167,16 @@ function(add_static_build name)
               "-DTEXT=${HOJE_EXPECTED_TEXT}" -P ${checks}/check-cpus.cmake)
   endif()
 
-  # Mapped in two segments and a stack, the fewest that an ELF program
-  # can be (CMakeLists.txt says why).
-  hoje_check(NAME ${name}.segments
-    COMMAND ${CMAKE_COMMAND} -DREADELF=${CMAKE_READELF} -DFILE=${program} -P ${checks}/check-segments.cmake)
+  # A static program is mapped in two segments and a stack, the fewest
+  # that an ELF program can be (CMakeLists.txt says why).
+  if(static)
+    hoje_check(NAME ${name}.segments
+      COMMAND ${CMAKE_COMMAND} -DREADELF=${CMAKE_READELF} -DFILE=${program} -P ${checks}/check-segments.cmake)
+  endif()
 
   # It runs, and fails, the same alone in an empty root folder, where no
   # emulator could follow it.
-  if(NOT launcher)
+  if(static AND NOT launcher)
     hoje_check(NAME ${name}.empty-root TIMEOUT 60
       COMMAND sh ${checks}/run-in-empty-root.sh ${program} ${HOJE_EXPECTED_TEXT})
   endif()
@@ -152,17 +186,32 @@ function(add_static_build name)
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DDIR=${CMAKE_CURRENT_BINARY_DIR}/${name}-rebuilt
             -DFILE=${program} -DPRESET=${name} -P ${checks}/check-reproducible.cmake)
 
-  # What its .tar.gz holds.
-  hoje_package_file(package tar.gz ${PROJECT_VERSION} ${HOJE_BUILD_${name}_ARCH})
+  # What its package holds: a static program's .tar.gz, or a .deb, which
+  # lintian passes too.
+  if(static)
+    hoje_package_file(package tar.gz ${PROJECT_VERSION} ${HOJE_BUILD_${name}_ARCH})
+    set(of_deb "")
+  else()
+    hoje_package_file(package deb ${PROJECT_VERSION} ${deb_arch})
+    set(of_deb -DREADME=${PROJECT_SOURCE_DIR}/README.md -DFORTIFY=ON)
+  endif()
   list(JOIN launcher "," launcher)
-  hoje_check(NAME ${name}.package
+  hoje_check(NAME ${name}.package SETS ${name}_package
     COMMAND ${CMAKE_COMMAND} -DBUILD=${${name}_dir} -DCONFIG=Release
             -DDIR=${CMAKE_CURRENT_BINARY_DIR}/${name}-packages -DPACKAGE=${package} -DVERSION=${PROJECT_VERSION}
-            -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog
+            -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog ${of_deb}
             -DREADELF=${CMAKE_READELF} "-DLAUNCHER=${launcher}" "-DTEXT=${HOJE_EXPECTED_TEXT}"
             -P ${checks}/check-packages.cmake)
+  find_program(HOJE_LINTIAN lintian NO_CACHE)
+  if(NOT static AND HOJE_LINTIAN)
+    hoje_check(NAME ${name}.lintian AFTER ${name}_package
+      COMMAND ${CMAKE_COMMAND} -DLINTIAN=${HOJE_LINTIAN} -DPACKAGE=${CMAKE_CURRENT_BINARY_DIR}/${name}-packages/${package}
+              -P ${checks}/check-lintian.cmake)
+  elseif(NOT static)
+    skip_part(PACKAGES ${name}.lintian "${name}'s lintian check" "not found: lintian (Debian: lintian)")
+  endif()
 endfunction()
 
-foreach(name IN LISTS HOJE_STATIC_BUILDS)
-  add_static_build(${name})
+foreach(name IN LISTS HOJE_STATIC_BUILDS HOJE_DEBIAN_CROSS_BUILDS)
+  add_cross_build(${name})
 endforeach()

@@ -775,6 +775,27 @@ bool loader_opens(const Call &c)
 	                     (name.rfind("lib", 0) == 0 && name.find(".so") != std::string::npos));
 }
 
+// Whether a call asks about a folder where the loader looks for a
+// library, by its path: under /lib or /usr/lib. (Under qemu, the loader of
+// another architecture, whose libraries this machine's cache of them may
+// not name, searches its folders one by one.)
+bool loader_searches(const Call &c)
+{
+	const std::string path = argument(c, 1);
+	return first_argument(c) == "AT_FDCWD" &&
+	       (path.rfind("\"/lib/", 0) == 0 || path.rfind("\"/usr/lib/", 0) == 0);
+}
+
+// Whether the call reads the stack's limit, as strace writes it or qemu
+// does (as numbers: RLIMIT_STACK is 3).
+bool reads_stack_limit(const Call &c)
+{
+	if (c.name == "prlimit64")
+		return c.args.rfind("0, RLIMIT_STACK, NULL,", 0) == 0 || c.args.rfind("0,3,0,", 0) == 0;
+	return any_of(c.name, {"getrlimit", "ugetrlimit"}) &&
+	       any_of(first_argument(c), {"RLIMIT_STACK", "3"});
+}
+
 // Why the call is not one the program may make, or "" where it is.
 std::string not_allowed(const Call &c, CallsSoFar &so_far)
 {
@@ -802,10 +823,13 @@ std::string not_allowed(const Call &c, CallsSoFar &so_far)
 		return loader_opens(c) ? "" : "opens a file that is not the loader's";
 	if (c.name == "access")
 		return c.args.rfind("\"/etc/ld.so.preload\"", 0) == 0 ? "" : "looks for a file";
-	if (any_of(c.name, {"read", "pread64", "newfstatat", "fstat", "close"}))
-		return loader_file ? "" : "asks about a standard stream";
-	if (c.name == "prlimit64")
-		return c.args.rfind("0, RLIMIT_STACK, NULL,", 0) == 0 ? "" : "sets a limit";
+	if (any_of(c.name, {"faccessat", "faccessat2"}))
+		return fd == "AT_FDCWD" && argument(c, 1) == "\"/etc/ld.so.preload\"" ? ""
+		                                                                      : "looks for a file";
+	if (any_of(c.name, {"read", "pread64", "newfstatat", "fstat", "fstat64", "statx", "close"}))
+		return loader_file || loader_searches(c) ? "" : "asks about a standard stream";
+	if (any_of(c.name, {"prlimit64", "getrlimit", "ugetrlimit"}))
+		return reads_stack_limit(c) ? "" : "sets a limit";
 	// A newer glibc's start-up (Debian unstable's) takes a few random
 	// bytes, without waiting for the kernel's pool.
 	if (c.name == "getrandom")

@@ -98,7 +98,7 @@ if(PACKAGE MATCHES "\\.deb$")
   # Its control archive holds the control file and the sums alone: no
   # maintainer script, no conffile, no trigger; and the control file the
   # fields that a program's package needs, in dpkg's order, with the
-  # version of the package's name.
+  # version and the architecture of the package's name.
   run(${CMAKE_COMMAND} -E env TZ=UTC sh -c [[dpkg-deb --ctrl-tarfile "$1" | tar -tvf -]] sh "${package}")
   string(REGEX REPLACE " +[0-9]+ [0-9-]+ [0-9:]+ " " " members "${out}")
   string(REGEX REPLACE " +(root/root|0/0) " " " members "${members}")
@@ -113,9 +113,13 @@ if(PACKAGE MATCHES "\\.deb$")
   if(NOT names STREQUAL fields)
     message(FATAL_ERROR "${package}: its control fields are [${names}], expected [${fields}]")
   endif()
-  string(REGEX MATCH "^hoje_([^_]+)_" _ "${PACKAGE}")
+  string(REGEX MATCH "^hoje_([^_]+)_([^_]+)[.]deb$" _ "${PACKAGE}")
+  set(arch "${CMAKE_MATCH_2}")
   if(NOT out MATCHES "\nVersion: ${CMAKE_MATCH_1}\n")
     message(FATAL_ERROR "${package}: its Version is not ${CMAKE_MATCH_1}:\n${out}")
+  endif()
+  if(NOT out MATCHES "\nArchitecture: ${arch}\n")
+    message(FATAL_ERROR "${package}: its Architecture is not ${arch}:\n${out}")
   endif()
   run(dpkg-deb --field "${package}" Depends)
   if(NOT out MATCHES "^libc6 \\(>= ([0-9.]+)\\)\n$")
