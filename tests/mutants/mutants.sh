@@ -58,7 +58,7 @@ make_tree() {
 tree_of() {
 	local builds
 	builds=$({ grep -o -E '(^|[|(])[a-z0-9_-]+\\\.' <<<"$1" || true; } | sed 's/^[|(]//; s/\\\.$//' | sort -u)
-	if [[ $builds =~ static|windows|win32 ]]; then echo every; else echo native; fi
+	if [[ $builds =~ static|deb-|windows|win32 ]]; then echo every; else echo native; fi
 }
 
 # The tests that each kind of tree's mutants name, all of them.
