@@ -92,7 +92,14 @@ function(add_cross_build name)
   # loads. A program with no emulator runs under qemu for these cases
   # alone; where there is no such qemu they are not registered, and a
   # skipped test says why.
+  # A Debian package's program takes glibc's words for every error: the
+  # native cases check each error number with them (EveryError), from the
+  # same glibc, whose error numbers Linux gives alike on every one of these
+  # architectures. Its own cases give it the errors that WriteError lists.
   set(exclude "")
+  if(NOT static)
+    set(exclude "Hoje/EveryError.*")
+  endif()
   if(HOJE_FAKETIME)
     set(clock_emulator "${qemu}")
     set(loaded "")
@@ -108,7 +115,7 @@ function(add_cross_build name)
         list(APPEND args --faketime-launcher=${clock_launcher})
       endif()
     else()
-      set(exclude EXCLUDE "${date_cases}")
+      list(APPEND exclude "${date_cases}")
       if(clock_emulator)
         # (No package mends this: Debian's qemu-user is static from
         # Debian 13 on. A skip, then, whatever is required.)
@@ -119,7 +126,8 @@ function(add_cross_build name)
       endif()
     endif()
   endif()
-  add_cases(${name} COMMAND ${launcher} ${program} ARGS ${args} ${exclude})
+  list(JOIN exclude ":" exclude)
+  add_cases(${name} COMMAND ${launcher} ${program} ARGS ${args} EXCLUDE "${exclude}")
 
   # A program of its architecture, in the form its cross tools make by
   # default. A static one loads nothing: no program interpreter, no
