@@ -87,11 +87,6 @@ function(add_cross_build name)
     endif()
     set(clock_launcher "${qemu}")
   endif()
-  # At other dates, libfaketime sets the clock of the emulator, which the
-  # program asks for the time: preloaded into a qemu that the C library
-  # loads. A program with no emulator runs under qemu for these cases
-  # alone; where there is no such qemu they are not registered, and a
-  # skipped test says why.
   # A Debian package's program takes glibc's words for every error: the
   # native cases check each error number with them (EveryError), from the
   # same glibc, whose error numbers Linux gives alike on every one of these
@@ -100,6 +95,11 @@ function(add_cross_build name)
   if(NOT static)
     set(exclude "Hoje/EveryError.*")
   endif()
+  # At other dates, libfaketime sets the clock of the emulator, which the
+  # program asks for the time: preloaded into a qemu that the C library
+  # loads. A program with no emulator runs under qemu for these cases
+  # alone; where there is no such qemu they are not registered, and a
+  # skipped test says why.
   if(HOJE_FAKETIME)
     set(clock_emulator "${qemu}")
     set(loaded "")
