@@ -786,12 +786,22 @@ bool loader_searches(const Call &c)
 	       (path.rfind("\"/lib/", 0) == 0 || path.rfind("\"/usr/lib/", 0) == 0);
 }
 
+// The call's arguments without blanks, which strace writes and qemu does
+// not.
+std::string squeezed(const Call &c)
+{
+	std::string args = c.args;
+	args.erase(std::remove(args.begin(), args.end(), ' '), args.end());
+	return args;
+}
+
 // Whether the call reads the stack's limit, as strace writes it or qemu
-// does (as numbers: RLIMIT_STACK is 3).
+// does (an older qemu writes numbers for names: RLIMIT_STACK is 3).
 bool reads_stack_limit(const Call &c)
 {
+	const std::string args = squeezed(c);
 	if (c.name == "prlimit64")
-		return c.args.rfind("0, RLIMIT_STACK, NULL,", 0) == 0 || c.args.rfind("0,3,0,", 0) == 0;
+		return args.rfind("0,RLIMIT_STACK,NULL,", 0) == 0 || args.rfind("0,3,0,", 0) == 0;
 	return any_of(c.name, {"getrlimit", "ugetrlimit"}) &&
 	       any_of(first_argument(c), {"RLIMIT_STACK", "3"});
 }
@@ -832,8 +842,14 @@ std::string not_allowed(const Call &c, CallsSoFar &so_far)
 		return reads_stack_limit(c) ? "" : "sets a limit";
 	// A newer glibc's start-up (Debian unstable's) takes a few random
 	// bytes, without waiting for the kernel's pool.
-	if (c.name == "getrandom")
-		return c.args.find(", GRND_NONBLOCK)") != std::string::npos ? "" : "waits for random bytes";
+	if (c.name == "getrandom") {
+		// (qemu writes the flag as its number, 1.)
+		const std::string args = squeezed(c);
+		return args.find(",GRND_NONBLOCK)") != std::string::npos ||
+		                       args.find(",1)") != std::string::npos
+		               ? ""
+		               : "waits for random bytes";
+	}
 	return "is not among the calls it may make";
 }
 
