@@ -829,6 +829,11 @@ std::string not_allowed(const Call &c, CallsSoFar &so_far)
 	if (any_of(c.name, {"brk", "mmap", "mmap2", "munmap", "mprotect", "arch_prctl", "set_thread_area",
 	                    "set_tid_address", "set_robust_list", "rseq"}))
 		return "";
+	// A newer glibc's start-up on 64-bit ARM (Debian 13's) asks the
+	// kernel's name; the program itself cannot, whose imports hold no
+	// uname (*.imports).
+	if (c.name == "uname")
+		return "";
 	if (any_of(c.name, {"open", "openat"}))
 		return loader_opens(c) ? "" : "opens a file that is not the loader's";
 	if (c.name == "access")
