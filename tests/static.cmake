@@ -69,8 +69,10 @@ function(add_cross_build name)
   add_sub_build(${name} ${name} hoje all hoje_floor)
   set(program "${${name}_program}")
   set(args ${strace_arg})
+  set(labels "")
   if(launcher)
     list(APPEND args --qemu)
+    set(labels qemu)
   endif()
   # The qemu of its architecture: its emulator, or, for a program that
   # runs with none, the one that runs it for the cases at other dates
@@ -127,7 +129,7 @@ function(add_cross_build name)
     endif()
   endif()
   list(JOIN exclude ":" exclude)
-  add_cases(${name} COMMAND ${launcher} ${program} ARGS ${args} EXCLUDE "${exclude}")
+  add_cases(${name} COMMAND ${launcher} ${program} ARGS ${args} EXCLUDE "${exclude}" LABELS ${labels})
 
   # A program of its architecture, in the form its cross tools make by
   # default. A static one loads nothing: no program interpreter, no
