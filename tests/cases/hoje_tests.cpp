@@ -841,8 +841,12 @@ std::string not_allowed(const Call &c, CallsSoFar &so_far)
 	if (any_of(c.name, {"faccessat", "faccessat2"}))
 		return fd == "AT_FDCWD" && argument(c, 1) == "\"/etc/ld.so.preload\"" ? ""
 		                                                                      : "looks for a file";
-	if (any_of(c.name, {"read", "pread64", "newfstatat", "fstat", "fstat64", "statx", "close"}))
-		return loader_file || loader_searches(c) ? "" : "asks about a standard stream";
+	if (any_of(c.name, {"read", "pread64", "newfstatat", "fstat", "fstat64", "statx", "close"})) {
+		if (loader_file || loader_searches(c))
+			return "";
+		return any_of(fd, {"0", "1", "2"}) ? "asks about a standard stream"
+		                                   : "asks about a file that is not the loader's";
+	}
 	if (any_of(c.name, {"prlimit64", "getrlimit", "ugetrlimit"}))
 		return reads_stack_limit(c) ? "" : "sets a limit";
 	// A newer glibc's start-up (Debian unstable's) takes a few random
