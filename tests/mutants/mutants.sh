@@ -114,11 +114,19 @@ while IFS=$'\t' read -r name fault file caught texts; do
 	status=0
 	[[ $caught == configure:* ]] || configure "$tree"
 	printf '%s' "$mutant" >"$target"
-	# A change to the build's own files (an option's default, say) takes
-	# a tree configured afresh, which is then removed.
+	# A change to a file that a configure of the tree read (an option's
+	# default, say) takes a tree configured afresh, which is then
+	# removed. A script that only the build or a check runs (cmake -P) is
+	# read again where it runs: the Makefile generator's lists of each
+	# configure's inputs, the tree's and its sub-builds', do not name it.
 	case $file in
 	*.cmake | */CMakeLists.txt | CMakeLists.txt)
-		make_tree "$tree" "$name" || { cat "$dir/configure-$name.log"; fail "$name: the mutant does not configure"; }
+		lists=$(find "$dir/$tree" -path '*/CMakeFiles/Makefile.cmake' -print -quit 2>/dev/null || true)
+		read_by=$(find "$dir/$tree" -path '*/CMakeFiles/Makefile.cmake' \
+			-exec grep -l -F "\"$(cd "$dir/src" && pwd -P)/$file\"" {} + 2>/dev/null || true)
+		if [ -z "$lists" ] || [ -n "$read_by" ]; then
+			make_tree "$tree" "$name" || { cat "$dir/configure-$name.log"; fail "$name: the mutant does not configure"; }
+		fi
 		;;
 	esac
 	if [[ $caught == configure:* ]]; then
