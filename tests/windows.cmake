@@ -73,9 +73,59 @@ set(windows_i686_format "file format pei-i386,Magic[ \t]+010b,Subsystem[ \t]+000
 set(windows_x86_64_manifest amd64)
 set(windows_i686_manifest x86)
 
+# wine_loader(NAME): sets wine_NAME to the loader that runs the row NAME's
+# hoje.exe (its emulator, in wine's folders, or HOJE_WINE_LOADER_NAME
+# where that is set), and, where it cannot run here, wine_NAME_missing to
+# what a package would bring, or wine_NAME_refused to why this machine
+# runs it not, whatever is installed. A loader is wine's own program, not
+# a script of the same name (on the PATH, Debian's `wine`, a Recommends of
+# wine64, falls back to wine64 where wine32 is not installed, and wine64
+# runs no 32-bit program). The kernel runs wine's 32-bit loader where it
+# runs 32-bit x86 programs at all: Linux can be built or booted
+# (ia32_emulation=0) without, and then its exec fails (ENOEXEC, where the
+# shell then reads the loader as a script).
+set(HOJE_WINE_LOADER_windows-i686 "" CACHE FILEPATH
+  "wine's 32-bit loader, in place of the one found (a file that exec refuses shows a kernel that runs no 32-bit program)")
+function(wine_loader name)
+  set(emulator ${HOJE_BUILD_${name}_EMULATOR})
+  set(wanted "${emulator} (Debian: ${HOJE_BUILD_${name}_DEBIAN_RUN})")
+  set(missing "")
+  set(refused "")
+  if(HOJE_WINE_LOADER_${name})
+    set(loader "${HOJE_WINE_LOADER_${name}}")
+  else()
+    find_program(loader NAMES ${emulator} HINTS ${wine_dirs} NO_CACHE)
+  endif()
+  set(head "")
+  if(loader AND EXISTS "${loader}")
+    file(READ "${loader}" head LIMIT 5 HEX)
+  endif()
+  if(NOT loader OR head MATCHES "^2321")
+    set(missing "${wanted}")
+  else()
+    execute_process(COMMAND "${loader}" --version WORKING_DIRECTORY / TIMEOUT 60
+      OUTPUT_VARIABLE said ERROR_VARIABLE said RESULT_VARIABLE status)
+    string(STRIP "${said}" said)
+    string(REGEX REPLACE "\n.*" "" said "${said}")
+    if(NOT said MATCHES "^wine-")
+      if(head STREQUAL "7f454c4601" AND NOT said MATCHES "error while loading shared libraries")
+        set(refused "this kernel runs no 32-bit x86 program, wine's 32-bit loader among them (${loader} --version: '${said}', ${status})")
+      else()
+        set(missing "${wanted}: ${loader} --version says '${said}' (${status})")
+      endif()
+    endif()
+  endif()
+  set(wine_${name} "${loader}" PARENT_SCOPE)
+  set(wine_${name}_missing "${missing}" PARENT_SCOPE)
+  set(wine_${name}_refused "${refused}" PARENT_SCOPE)
+endfunction()
+
 # add_windows_build(NAME): builds the preset NAME in a folder NAME, and
 # adds its checks and cases, named NAME.*; without its tools, one skipped
 # test, NAME, names its Debian packages. Sets NAME_exe to its hoje.exe.
+# What runs hoje.exe under wine (its cases, its calls, its README's
+# commands) is skipped, as NAME.wine, where its loader cannot run here; the
+# rest is built and checked all the same.
 function(add_windows_build name)
   set(arch ${HOJE_BUILD_${name}_ARCH})
   set(triple ${arch}-w64-mingw32)
@@ -83,13 +133,9 @@ function(add_windows_build name)
   find_program(objdump NAMES ${triple}-objdump NO_CACHE)
   find_program(nm NAMES ${triple}-nm NO_CACHE)
   find_program(windres NAMES ${triple}-windres NO_CACHE)
-  find_program(wine NAMES ${HOJE_BUILD_${name}_EMULATOR} HINTS ${wine_dirs} NO_CACHE)
   set(missing "")
   if(NOT cxx OR NOT objdump OR NOT windres OR NOT nm)
     list(APPEND missing "${triple}-g++ (Debian: ${HOJE_BUILD_${name}_DEBIAN})")
-  endif()
-  if(NOT wine OR NOT HOJE_WINE OR NOT HOJE_WINESERVER)
-    list(APPEND missing "${HOJE_BUILD_${name}_EMULATOR} and wineserver (Debian: ${HOJE_BUILD_${name}_DEBIAN_RUN} wine64)")
   endif()
   if(NOT HOJE_ENV)
     list(APPEND missing "env")
@@ -98,10 +144,24 @@ function(add_windows_build name)
     skip_part(WINDOWS ${name} "${name} cases" "not found: ${missing}")
     return()
   endif()
+  set(wine ${wine_${name}})
+  set(runs TRUE)
+  if(wine_${name}_refused)
+    lift_requirement(WINDOWS ${name}.wine "${name} cases under wine" "${wine_${name}_refused}")
+    set(runs FALSE)
+  elseif(wine_${name}_missing OR NOT HOJE_WINE OR NOT HOJE_WINESERVER)
+    set(missing ${wine_${name}_missing})
+    if(NOT HOJE_WINE OR NOT HOJE_WINESERVER)
+      list(APPEND missing "${HOJE_BUILD_windows_EMULATOR} and wineserver (Debian: ${HOJE_BUILD_windows_DEBIAN_RUN})")
+    endif()
+    skip_part(WINDOWS ${name}.wine "${name} cases under wine" "not found: ${missing}")
+    set(runs FALSE)
+  endif()
 
   add_sub_build(${name} ${name} hoje.exe all hoje_floor)
   set(exe "${${name}_program}")
   set(${name}_exe "${exe}" PARENT_SCOPE)
+  set(${name}_runs ${runs} PARENT_SCOPE)
 
   # Built again in another folder, hoje.exe comes out the same.
   hoje_check(NAME ${name}.reproducible
@@ -130,9 +190,11 @@ function(add_windows_build name)
     # What README.txt tells a user to type into cmd.exe does what it says.
     set(launcher ${HOJE_ENV} ${wine_env} ${HOJE_WINE})
     list(JOIN launcher "|" launcher)
-    hoje_check(NAME ${name}.readme AFTER ${zip} wine
-      COMMAND ${CMAKE_COMMAND} -DDIR=${folder} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${name}-readme
-              "-DTEXT=${HOJE_EXPECTED_TEXT}" "-DWINE=${launcher}" -P ${checks}/check-readme-commands.cmake)
+    if(runs)
+      hoje_check(NAME ${name}.readme AFTER ${zip} wine
+        COMMAND ${CMAKE_COMMAND} -DDIR=${folder} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${name}-readme
+                "-DTEXT=${HOJE_EXPECTED_TEXT}" "-DWINE=${launcher}" -P ${checks}/check-readme-commands.cmake)
+    endif()
   endif()
 
   # The hoje.exe that ships, in the .zip (the build's, where no zip can
@@ -155,6 +217,9 @@ function(add_windows_build name)
   set(main_takes ${hoje_takes} _errno __doserrno __iob_func)
   list(REMOVE_ITEM main_takes __errno_location stdout stderr)
   list(JOIN main_takes "," main_takes)
+  if(NOT runs)
+    return()
+  endif()
   set(launcher ${HOJE_ENV} ${wine_env} WINEDEBUG=-all,err+virtual,+relay ${wine})
   list(JOIN launcher "|" launcher)
   hoje_check(NAME ${name}.calls AFTER wine
@@ -186,17 +251,20 @@ endfunction()
 # again, it replaces the one before; if the run is cut short before it is
 # stopped, it exits by itself 20 seconds after the last case. A start that
 # fails leaves no wine process running.
-# The prefix is ready once each of its systems runs a program: the 32-bit
-# one too, where the 32-bit row's loader is here.
+# The prefix is set up for the 32-bit system too, where the 32-bit row's
+# loader runs here.
+foreach(name IN LISTS HOJE_BUILDS)
+  if(HOJE_BUILD_${name}_PACKAGE STREQUAL "zip")
+    wine_loader(${name})
+  endif()
+endforeach()
 if(HOJE_WINE AND HOJE_WINESERVER AND HOJE_ENV)
   set(server ${HOJE_ENV} ${wine_env} ${CMAKE_COMMAND} -DWINE=${HOJE_WINE} -DWINESERVER=${HOJE_WINESERVER}
     -DPERSIST=20)
   foreach(name IN LISTS HOJE_BUILDS)
-    if(HOJE_BUILD_${name}_PACKAGE STREQUAL "zip" AND HOJE_BUILD_${name}_ARCH STREQUAL "i686")
-      find_program(wine32 NAMES ${HOJE_BUILD_${name}_EMULATOR} HINTS ${wine_dirs} NO_CACHE)
-      if(wine32)
-        list(APPEND server -DWINE32=${wine32})
-      endif()
+    if(HOJE_BUILD_${name}_PACKAGE STREQUAL "zip" AND HOJE_BUILD_${name}_ARCH STREQUAL "i686"
+        AND NOT wine_${name}_missing AND NOT wine_${name}_refused)
+      list(APPEND server -DWINE32=${wine_${name}})
     endif()
   endforeach()
   hoje_check(NAME windows.wine-start SETS wine TIMEOUT 300 LEAVE_SESSIONS
@@ -210,7 +278,7 @@ foreach(name IN LISTS HOJE_BUILDS)
     add_windows_build(${name})
   endif()
 endforeach()
-if(NOT windows_exe)
+if(NOT windows_runs)
   return()
 endif()
 # The harness runs every hoje.exe built here: a row's cases are named
@@ -218,7 +286,7 @@ endif()
 set(win32_programs "")
 set(win32_prefixes "")
 foreach(name IN LISTS HOJE_BUILDS)
-  if(${name}_exe)
+  if(${name}_runs)
     string(REPLACE "windows" "win32" prefix ${name})
     list(APPEND win32_programs "${${name}_exe}")
     list(APPEND win32_prefixes ${prefix})

@@ -20,8 +20,9 @@
 # loader where the 32-bit cases run, the 32-bit one (a set-up cut short by
 # a full disk, or by too few descriptors, can leave the 32-bit system half
 # copied and say nothing). One that is not is made anew, once; a start
-# that still fails stops the server, and says why, with the last lines of
-# its log. The whole start ends within 240 s, the same way, before the
+# whose 64-bit system still fails stops the server, and says why, with the
+# last lines of its log (a 32-bit system that still fails is left to fail
+# the 32-bit cases, and stops no 64-bit one). The whole start ends within 240 s, the same way, before the
 # test's own time runs out; and one that cannot begin (too few descriptors,
 # with which wine's set-up hangs) fails at once.
 #
@@ -137,15 +138,17 @@ ulimit -n "$(ulimit -Hn)" 2>/dev/null
   string(REGEX REPLACE ".*[.]" "" result "${done}")
   set(rc "${result}" PARENT_SCOPE)
 endfunction()
-# whole(): sets rc to 0 where each of the prefix's systems runs its own
-# cmd.exe, and says Windows 10; to what is wrong, where not.
+# whole(): sets rc to 0 where the prefix's 64-bit system runs its own
+# cmd.exe, and says Windows 10, and rc32 to 0 where the 32-bit one does too
+# (or is not asked for); each to what is wrong, where not.
 function(whole)
-  set(rc 0 PARENT_SCOPE)
-  set(runs "${WINE}|cmd")
-  if(WINE32)
-    list(APPEND runs "${WINE32}|C:\\windows\\syswow64\\cmd.exe")
-  endif()
-  foreach(run IN LISTS runs)
+  foreach(system rc:${WINE}|cmd rc32:${WINE32}|C:\\windows\\syswow64\\cmd.exe)
+    string(REGEX REPLACE ":.*" "" var "${system}")
+    string(REGEX REPLACE "^[^:]*:" "" run "${system}")
+    set(${var} 0 PARENT_SCOPE)
+    if(run MATCHES "^[|]")
+      continue()
+    endif()
     string(REPLACE "|" ";" run "${run}")
     string(TIMESTAMP now "%s")
     math(EXPR left "${deadline} - ${now}")
@@ -157,8 +160,7 @@ function(whole)
     if(NOT version MATCHES "Windows 10[.]")
       string(STRIP "${version}${said}" said)
       list(JOIN run " " run)
-      set(rc "${run} /c ver says '${said}' (${result}), not Windows 10" PARENT_SCOPE)
-      return()
+      set(${var} "${run} /c ver says '${said}' (${result}), not Windows 10" PARENT_SCOPE)
     endif()
   endforeach()
 endfunction()
@@ -178,10 +180,11 @@ if(ACTION STREQUAL "start")
     file(REMOVE ${stale})
   endif()
   start()
+  set(rc32 0)
   if(rc EQUAL 0)
     whole()
   endif()
-  if(NOT rc EQUAL 0)
+  if(NOT rc EQUAL 0 OR NOT rc32 EQUAL 0)
     # A prefix left half made by an interrupted set-up: make it anew.
     stop()
     file(REMOVE_RECURSE "${prefix}")
@@ -190,6 +193,11 @@ if(ACTION STREQUAL "start")
     whole()
     if(NOT rc EQUAL 0)
       fail("the prefix ${prefix}, made anew: ${rc}")
+    endif()
+    # A 32-bit system that still runs nothing fails the 32-bit cases
+    # alone, each saying what wine said: the 64-bit ones run.
+    if(NOT rc32 EQUAL 0)
+      message(WARNING "the prefix ${prefix}, made anew: ${rc32}")
     endif()
   endif()
   file(TOUCH "${ready}")
