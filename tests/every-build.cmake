@@ -7,19 +7,6 @@
 # those builds an error; they do not choose them.) Included from
 # CMakeLists.txt beside it.
 
-# The release: the same in any environment, and stopped by a version with
-# no changelog entry or a killed build. It needs every build's tools, and a
-# checkout (packages.cmake): sources that are none, a source package's,
-# cannot make a release whatever is installed, and are skipped even where
-# the builds' tools are required. (The quick test preset leaves it out, by
-# its label.)
-if(HOJE_TEST_PACKAGES AND NOT checkout)
-  add_skipped_test(package.release "Release check skipped: ${why}")
-elseif(HOJE_TEST_PACKAGES)
-  hoje_check(NAME package.release TIMEOUT 600 LABELS release REQUIRED_BY WINDOWS STATIC
-    COMMAND bash ${checks}/check-release.sh ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/release)
-endif()
-
 # The same cases against the static builds, and against hoje.exe under
 # wine: the builds of the table (packaging/builds.cmake), each configured
 # from its preset, in Release, by the generator of this tree; a
@@ -27,6 +14,54 @@ endif()
 include(ExternalProject)
 include(${PROJECT_SOURCE_DIR}/packaging/builds.cmake)
 hoje_builds()
+# HOJE_TEST_BUILDS, where set, keeps the rows that it names (a list), for a
+# tree that tests some builds alone; the release, which needs them all, is
+# then skipped, and so is a part that is required here and left out.
+set(HOJE_TEST_BUILDS "" CACHE STRING "The rows of the table of builds to build and test (a list; empty: every row)")
+if(HOJE_TEST_BUILDS)
+  foreach(name IN LISTS HOJE_TEST_BUILDS)
+    if(NOT name IN_LIST HOJE_BUILDS)
+      message(FATAL_ERROR "HOJE_TEST_BUILDS names ${name}, which is no row of the table of builds: ${HOJE_BUILDS}")
+    endif()
+  endforeach()
+  foreach(name IN LISTS HOJE_BUILDS)
+    if(name IN_LIST HOJE_TEST_BUILDS)
+      continue()
+    endif()
+    set(part STATIC)
+    if(HOJE_BUILD_${name}_PACKAGE STREQUAL "zip")
+      set(part WINDOWS)
+    endif()
+    if(require_${part})
+      message(FATAL_ERROR "HOJE_REQUIRE_${part} is on, but HOJE_TEST_BUILDS leaves out the row ${name}")
+    endif()
+  endforeach()
+  foreach(list HOJE_BUILDS HOJE_STATIC_BUILDS HOJE_DEBIAN_CROSS_BUILDS)
+    set(kept "")
+    foreach(name IN LISTS ${list})
+      if(name IN_LIST HOJE_TEST_BUILDS)
+        list(APPEND kept ${name})
+      endif()
+    endforeach()
+    set(${list} "${kept}")
+  endforeach()
+endif()
+
+# The release: the same in any environment, and stopped by a version with
+# no changelog entry or a killed build. It needs every build's tools, and a
+# checkout (packages.cmake): sources that are none, a source package's,
+# cannot make a release whatever is installed, and are skipped even where
+# the builds' tools are required. (The quick test preset leaves it out, by
+# its label.)
+if(HOJE_TEST_PACKAGES AND HOJE_TEST_BUILDS)
+  add_skipped_test(package.release "Release check skipped: HOJE_TEST_BUILDS keeps some rows of the table alone")
+elseif(HOJE_TEST_PACKAGES AND NOT checkout)
+  add_skipped_test(package.release "Release check skipped: ${why}")
+elseif(HOJE_TEST_PACKAGES)
+  hoje_check(NAME package.release TIMEOUT 600 LABELS release REQUIRED_BY WINDOWS STATIC
+    COMMAND bash ${checks}/check-release.sh ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/release)
+endif()
+
 set(release_dir "")
 if(multi_config)
   set(release_dir "Release/")
