@@ -64,10 +64,11 @@ std::string line_end()
 		GTEST_SKIP() << why;                             \
 	const Result result = run(options)
 
-// What a run may cost at most, from the process's own accounting: some
-// ten times what the slowest build, under an emulator, costs on a loaded
-// machine, and less than a second of CPU or 64 MB more than any costs.
-constexpr double kMaxCpuSeconds = 0.5;
+// What a run may cost at most, from the process's own accounting, which
+// counts an emulator's CPU time with the program's: there to catch a
+// runaway, well above what the slowest build costs under qemu on a busy
+// two-core machine (0.55 s at most); and 64 MB more than any costs.
+constexpr double kMaxCpuSeconds = 5;
 constexpr long long kMaxPeakBytes = 64LL << 20;
 // What a start may cost against the floor's (CostsAboutWhatTheFloorCosts).
 constexpr int kFloorRuns = 5;
@@ -406,7 +407,8 @@ Options draw(unsigned seed)
 				o.limits.emplace_back(Limit::stack, (128 + below(8064)) << 10);
 				break;
 			case 2:
-				o.limits.emplace_back(Limit::cpu, 1 + below(10));
+				// (Above what a run costs under qemu.)
+				o.limits.emplace_back(Limit::cpu, 5 + below(10));
 				break;
 			default:
 				o.limits.emplace_back(Limit::file_size, 4096 + below(1 << 20));

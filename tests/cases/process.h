@@ -190,10 +190,12 @@ Result run(const Options &options);
 
 // What both sides do alike (process.cpp).
 
-// How long a case may run: long enough for a slow emulator to start;
-// short enough that a program waiting for input fails its case instead of
-// the whole run. Ended by then, the program and all it started are ended.
-constexpr std::chrono::seconds kTimeLimit{20};
+// How long a case may run: long enough for a slow emulator to start on a
+// busy two-core machine, with many cases beside it; short enough that a
+// program waiting for input fails its case instead of the whole run, well
+// within the case's own time limit (tests/CMakeLists.txt). Ended by then,
+// the program and all it started are ended.
+constexpr std::chrono::seconds kTimeLimit{60};
 // How long a program's output may stay open after it has exited: what it
 // wrote is in the pipes by then. Past it, something the program left
 // behind holds its output: that is ended too, and the case says so.
