@@ -88,9 +88,22 @@ tests() {
 	ctest --test-dir "$dir/$1" -R "$2" --no-tests=error --parallel "$jobs" >>"$3" 2>&1
 }
 
+# registers TREE REGEX: whether the tree registers a test that REGEX
+# matches. A mutant none of whose tests a tree can register here, where
+# this machine cannot run them whatever is installed (a kernel that runs
+# no 32-bit x86 program, and so no 32-bit wine), is named with the
+# reasons of the tree's skipped tests, and not counted.
+registers() {
+	local listed
+	# (Not piped into grep -q, which would end the listing early: with
+	# pipefail, CTest's SIGPIPE would then say that nothing matched.)
+	listed=$(ctest --test-dir "$dir/$1" -N -R "$2" 2>/dev/null || true)
+	grep -q '^ *Test *#' <<<"$listed"
+}
 start=$(date +%s)
 count=0
 survived=()
+not_run=()
 while IFS=$'\t' read -r name fault file caught texts; do
 	case $name in '' | '#'*) continue ;; esac
 	count=$((count + 1))
@@ -113,6 +126,13 @@ while IFS=$'\t' read -r name fault file caught texts; do
 	log=$dir/$name.log
 	status=0
 	[[ $caught == configure:* ]] || configure "$tree"
+	if [[ $caught != configure:* ]] && ! registers "$tree" "^($caught)"; then
+		why=$(ctest --test-dir "$dir/$tree" -N -L '^skipped$' -FA '.*' | sed -n 's/^ *Test *#[0-9]*: //p')
+		[ -n "$why" ] || fail "$name: no test of its tree matches '$caught'"
+		not_run+=("$name: no test of '$caught' runs on this machine; its tree skips: ${why//$'\n'/; }")
+		printf '%-24s not run here\n' "$name"
+		continue
+	fi
 	printf '%s' "$mutant" >"$target"
 	# A change to a file that a configure of the tree read (an option's
 	# default, say) takes a tree configured afresh, which is then
@@ -159,4 +179,5 @@ while IFS=$'\t' read -r name fault file caught texts; do
 done <"$source/tests/mutants/mutants.tsv"
 
 printf '%d mutants in %d s\n' "$count" "$(($(date +%s) - start))"
+((${#not_run[@]} == 0)) || printf 'mutants: not run here: %s\n' "${not_run[@]}"
 ((${#survived[@]} == 0)) || fail "mutants that the tests do not catch:" "${survived[@]}"
