@@ -135,6 +135,11 @@ function(hoje_release_files var version deb_arch)
     set(arch ${HOJE_BUILD_${name}_ARCH})
     if(kind STREQUAL "deb" AND name IN_LIST HOJE_DEBIAN_CROSS_BUILDS)
       hoje_debian_arch(arch ${HOJE_BUILD_${name}_TARGET})
+      # Without dpkg-dev, the architecture of the C library that the row
+      # builds against.
+      if(NOT arch AND HOJE_BUILD_${name}_DEBIAN MATCHES "libc6-dev:([a-z0-9]+)")
+        set(arch ${CMAKE_MATCH_1})
+      endif()
       if(NOT arch)
         message(FATAL_ERROR "dpkg-architecture (Debian: dpkg-dev) names no Debian architecture for ${HOJE_BUILD_${name}_TARGET}, the ${name} row's")
       endif()
