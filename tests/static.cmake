@@ -53,8 +53,8 @@ function(add_cross_build name)
     endif()
   endif()
   if(missing)
-    skip_part(STATIC ${name} "${name} cases"
-      "not found: ${missing} (Debian: ${HOJE_BUILD_${name}_DEBIAN} ${HOJE_BUILD_${name}_DEBIAN_RUN})")
+    string(STRIP "${HOJE_BUILD_${name}_DEBIAN} ${HOJE_BUILD_${name}_DEBIAN_RUN}" packages)
+    skip_part(STATIC ${name} "${name} cases" "not found: ${missing} (Debian: ${packages})")
     return()
   endif()
   # (qemu hands no library that the caller preloads, libfaketime say, to
