@@ -58,10 +58,14 @@ std::string line_end()
 	return on_windows() ? "\r\n" : "\n";
 }
 
-// Runs a case, or skips it with the reason this harness cannot run it.
-#define RUN_OR_SKIP(result, options)                             \
-	if (std::string why = cannot_run(options); !why.empty()) \
-		GTEST_SKIP() << why;                             \
+// Runs a case, or skips it with the reason this harness cannot run it,
+// noting the reasons that are this machine's for the run's summary.
+#define RUN_OR_SKIP(result, options)                               \
+	if (std::string why = cannot_run(options); !why.empty()) { \
+		if (why == machine_lacks(options))                 \
+			note_lack(why);                            \
+		GTEST_SKIP() << why;                               \
+	}                                                          \
 	const Result result = run(options)
 
 // What a run may cost at most, from the process's own accounting, which

@@ -3,7 +3,7 @@
 //
 // Usage: hoje_tests [gtest options] [--platform=windows] [--strace=PATH]
 //                   [--faketime=PATH [--faketime-launcher=PATH]] [--qemu]
-//                   [--sanitizers] [--host-libc] -- COMMAND...
+//                   [--sanitizers] [--host-libc] [--lacks-dir=DIR] -- COMMAND...
 //
 // COMMAND is the program under test, optionally preceded by a launcher (an
 // emulator, say). On POSIX its words are executed as they are, from the
@@ -17,7 +17,8 @@
 // whose clock libfaketime cannot reach); --qemu says that the
 // launcher is qemu's user mode, which lists the program's calls itself;
 // --sanitizers that the program is built with them; --host-libc that it
-// uses the harness's own C library, whose reasons for each error it gives.
+// uses the harness's own C library, whose reasons for each error it gives;
+// --lacks-dir where a case that this machine cannot run notes why.
 
 #include "process.h"
 
@@ -136,6 +137,8 @@ int main(int argc, char **argv)
 			g_harness.sanitizers = true;
 		} else if (std::strcmp(argv[i], "--host-libc") == 0) {
 			g_harness.host_libc = true;
+		} else if (std::strncmp(argv[i], "--lacks-dir=", 12) == 0) {
+			g_harness.lacks_dir = argv[i] + 12;
 		} else {
 			std::fprintf(stderr, "hoje_tests: unknown option %s\n", argv[i]);
 			return 2;
@@ -146,9 +149,11 @@ int main(int argc, char **argv)
 
 	if (!GTEST_FLAG_GET(list_tests)) {
 		if (g_harness.command.empty()) {
-			std::fprintf(stderr, "usage: hoje_tests [gtest options] [--platform=windows] "
-			                     "[--strace=PATH] [--faketime=PATH [--faketime-launcher=PATH]] "
-			                     "[--qemu] [--sanitizers] [--host-libc] -- COMMAND...\n");
+			std::fprintf(
+				stderr,
+				"usage: hoje_tests [gtest options] [--platform=windows] "
+				"[--strace=PATH] [--faketime=PATH [--faketime-launcher=PATH]] "
+				"[--qemu] [--sanitizers] [--host-libc] [--lacks-dir=DIR] -- COMMAND...\n");
 			return 2;
 		}
 		if (!prepare_harness())

@@ -4,7 +4,9 @@
 #include "expected.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 // Numbers and a day's name that a program reading them might take for
@@ -81,4 +83,17 @@ std::string visible(const std::string &s)
 		out += s[i];
 	}
 	return out;
+}
+
+void note_lack(const std::string &why)
+{
+	if (why.empty() || g_harness.lacks_dir.empty())
+		return;
+	std::error_code failed;
+	std::filesystem::create_directories(g_harness.lacks_dir, failed);
+	// (A line for each case, appended: a line this short is written
+	// whole, whatever other cases write at once.)
+	const auto name = std::to_string(std::hash<std::string>{}(why)) + ".txt";
+	std::ofstream(std::filesystem::path(g_harness.lacks_dir) / name, std::ios::app) << why + "\n"
+											<< std::flush;
 }

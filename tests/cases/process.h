@@ -44,6 +44,8 @@ struct Harness {
 	// POSIX: what those cases run the program under, where libfaketime
 	// does not reach it itself (qemu's user mode, for a static program).
 	std::string faketime_launcher;
+	// Where the cases that this machine cannot run note why (note_lack).
+	std::string lacks_dir;
 };
 extern Harness g_harness;
 
@@ -152,8 +154,17 @@ struct Result {
 
 std::ostream &operator<<(std::ostream &os, const Result &r);
 
-// Why this side cannot run a case as it is set, or "" where it can.
+// Why this side cannot run a case as it is set, or "" where it can: what
+// the build or its platform cannot do, or else what machine_lacks says.
 std::string cannot_run(const Options &options);
+// Why this machine cannot run the case, whatever the build: a tool that it
+// lacks (with the package that brings it), one gone since the configure,
+// or what it forbids (strace may not trace); "" where it can run it.
+std::string machine_lacks(const Options &options);
+// Notes `why`, a reason of machine_lacks, for the run's summary of what the
+// machine lacks: a line in a file of the harness's lacks_dir named by the
+// reason, a line for each case that it stopped.
+void note_lack(const std::string &why);
 
 // A fresh, empty folder of a name of its own under the temporary folder,
 // removed with everything in it at the end.

@@ -878,11 +878,18 @@ std::string cannot_run(const Options &options)
 	if (options.by_name && g_harness.command.size() > 1)
 		return "the program runs under a launcher, which starts it by its path: the native and Windows "
 		       "harnesses start it by name";
-	if (!options.date.empty() && g_harness.faketime.empty())
-		return "libfaketime not found (Debian: faketime)";
 	if (options.calls && g_harness.sanitizers)
 		return "the sanitizers' runtime makes calls of its own: the release builds' cases list the "
 		       "program's";
+	if (options.empty_environment && g_harness.platform == Platform::windows)
+		return "wine needs variables of its own to start: the Windows harness runs this case with an empty environment";
+	return machine_lacks(options);
+}
+
+std::string machine_lacks(const Options &options)
+{
+	if (!options.date.empty() && g_harness.faketime.empty())
+		return "libfaketime not found (Debian: faketime)";
 	// Under qemu, qemu lists the calls.
 	if ((options.trace || (options.calls && !g_harness.qemu) || output_fails(options)) &&
 	    g_harness.platform == Platform::posix) {
@@ -903,8 +910,6 @@ std::string cannot_run(const Options &options)
 	// longer than MAX_PATH, the null that ends it included.
 	if (cmd_opens_nul(options) && 2 + g_harness.command.back().size() >= 260)
 		return "cmd, which opens NUL for this case, cannot start a program whose path is longer than MAX_PATH: build in a folder with a shorter path";
-	if (options.empty_environment && g_harness.platform == Platform::windows)
-		return "wine needs variables of its own to start: the Windows harness runs this case with an empty environment";
 	return "";
 }
 

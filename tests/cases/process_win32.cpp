@@ -200,9 +200,6 @@ std::string cannot_run(const Options &options)
 		return "the Windows harness lists no system calls: the Linux one does, with strace, for the Linux builds";
 	if (options.input == Input::terminal || options.interactive)
 		return "Windows has no pseudo-terminal for the harness to give";
-	if (!options.date.empty())
-		return "libfaketime shows another date to a program that glibc loads, as the native build's "
-		       "cases run it, not to a Windows one";
 	for (Output o : {options.output, options.error}) {
 		if (o == Output::terminal)
 			return "Windows has no pseudo-terminal for the harness to read";
@@ -212,6 +209,11 @@ std::string cannot_run(const Options &options)
 			return "the Windows harness cannot make a write or a close fail: the Linux one does, "
 			       "with strace";
 	}
+	return machine_lacks(options);
+}
+
+std::string machine_lacks(const Options &)
+{
 	return "";
 }
 

@@ -90,9 +90,9 @@ tests() {
 
 # registers TREE REGEX: whether the tree registers a test that REGEX
 # matches. A mutant none of whose tests a tree can register here, where
-# this machine cannot run them whatever is installed (a kernel that runs
-# no 32-bit x86 program, and so no 32-bit wine), is named with the
-# reasons of the tree's skipped tests, and not counted.
+# this machine cannot run them (a kernel that runs no 32-bit x86 program,
+# and so no 32-bit wine), is named with what the tree says it did not
+# register and why (its not-run-here.txt), and not counted.
 registers() {
 	local listed
 	# (Not piped into grep -q, which would end the listing early: with
@@ -127,7 +127,7 @@ while IFS=$'\t' read -r name fault file caught texts; do
 	status=0
 	[[ $caught == configure:* ]] || configure "$tree"
 	if [[ $caught != configure:* ]] && ! registers "$tree" "^($caught)"; then
-		why=$(ctest --test-dir "$dir/$tree" -N -L '^skipped$' -FA '.*' | sed -n 's/^ *Test *#[0-9]*: //p')
+		why=$(cat "$dir/$tree/not-run-here.txt" 2>/dev/null || true)
 		[ -n "$why" ] || fail "$name: no test of its tree matches '$caught'"
 		not_run+=("$name: no test of '$caught' runs on this machine; its tree skips: ${why//$'\n'/; }")
 		printf '%-24s not run here\n' "$name"
