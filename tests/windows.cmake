@@ -8,7 +8,6 @@
 # Debian keeps wine's loaders and server off the PATH: in /usr/lib/wine up
 # to wine 8, in the architecture's library folder since wine 10.
 set(wine_dirs /usr/lib/wine /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/wine)
-find_program(HOJE_WINE NAMES ${HOJE_BUILD_windows_EMULATOR} HINTS ${wine_dirs} NO_CACHE)
 find_program(HOJE_WINESERVER NAMES wineserver HINTS ${wine_dirs} NO_CACHE)
 find_program(HOJE_ENV NAMES env NO_CACHE)
 find_program(HOJE_ZIP NAMES zip NO_CACHE)
@@ -84,6 +83,11 @@ set(windows_i686_manifest x86)
 # runs 32-bit x86 programs at all: Linux can be built or booted
 # (ia32_emulation=0) without, and then its exec fails (ENOEXEC, where the
 # shell then reads the loader as a script).
+# Where the row's own loader is not there, a wine of the new WoW64 kind
+# (Debian unstable's wine64) has one loader, a 64-bit `wine` in the
+# architecture's wine folder, which runs 32-bit Windows programs too, in
+# a 64-bit process, where 32-bit Windows DLLs (i386-windows) are beside
+# it: that one runs the row's hoje.exe, on any kernel.
 set(HOJE_WINE_LOADER_windows-i686 "" CACHE FILEPATH
   "wine's 32-bit loader, in place of the one found (a file that exec refuses shows a kernel that runs no 32-bit program)")
 function(wine_loader name)
@@ -91,14 +95,30 @@ function(wine_loader name)
   set(wanted "${emulator} (Debian: ${HOJE_BUILD_${name}_DEBIAN_RUN})")
   set(missing "")
   set(refused "")
+  set(wow64_dir /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/wine)
+  set(wow64 "")
+  if(EXISTS ${wow64_dir}/wine)
+    file(READ ${wow64_dir}/wine head LIMIT 5 HEX)
+    if(head STREQUAL "7f454c4602" AND (NOT HOJE_BUILD_${name}_ARCH STREQUAL "i686"
+        OR EXISTS ${wow64_dir}/i386-windows/kernel32.dll))
+      set(wow64 ${wow64_dir}/wine)
+    endif()
+  endif()
   if(HOJE_WINE_LOADER_${name})
     set(loader "${HOJE_WINE_LOADER_${name}}")
   else()
-    find_program(loader NAMES ${emulator} HINTS ${wine_dirs} NO_CACHE)
+    find_program(loader NAMES ${emulator} PATHS ${wine_dirs} NO_DEFAULT_PATH NO_CACHE)
+    if(NOT loader)
+      set(loader "${wow64}")
+    endif()
   endif()
   set(head "")
   if(loader AND EXISTS "${loader}")
     file(READ "${loader}" head LIMIT 5 HEX)
+  endif()
+  # (A 64-bit loader runs the 32-bit row's program where it is WoW64's.)
+  if(head STREQUAL "7f454c4602" AND HOJE_BUILD_${name}_ARCH STREQUAL "i686" AND NOT loader STREQUAL wow64)
+    set(loader "")
   endif()
   if(NOT loader OR head MATCHES "^2321")
     set(missing "${wanted}")
@@ -258,6 +278,13 @@ foreach(name IN LISTS HOJE_BUILDS)
     wine_loader(${name})
   endif()
 endforeach()
+# The 64-bit loader: the server's, and cmd.exe's, which the 32-bit
+# program's README commands run too.
+wine_loader(windows)
+set(HOJE_WINE "")
+if(NOT wine_windows_missing AND NOT wine_windows_refused)
+  set(HOJE_WINE "${wine_windows}")
+endif()
 if(HOJE_WINE AND HOJE_WINESERVER AND HOJE_ENV)
   set(server ${HOJE_ENV} ${wine_env} ${CMAKE_COMMAND} -DWINE=${HOJE_WINE} -DWINESERVER=${HOJE_WINESERVER}
     -DPERSIST=20)
