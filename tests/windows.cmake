@@ -59,9 +59,10 @@ list(REMOVE_ITEM windows_msvcrt __errno_location stdout stderr)
 set(windows_x86_64_kernel32 __C_specific_handler)
 set(windows_x86_64_msvcrt __iob_func _acmdln _commode _fmode)
 # (Where the unwinding library's DLL is, the 32-bit start-up registers its
-# frames with it.)
+# frames with it. Newer mingw-w64, Debian unstable's, reads the streams and
+# the environment through accessors too.)
 set(windows_i686_kernel32 FreeLibrary GetModuleHandleA GetProcAddress LoadLibraryA)
-set(windows_i686_msvcrt _iob __p__acmdln __p__commode __p__fmode)
+set(windows_i686_msvcrt _iob __p__acmdln __p__commode __p__fmode __p__iob __p___initenv)
 # A console program (subsystem 3), loaded at a random address (0x40), that
 # keeps data from running (0x100): PE32+ for x86-64, with an address of
 # high entropy (0x20), PE32 for x86; each claims, as the oldest Windows it
