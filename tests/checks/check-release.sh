@@ -92,7 +92,10 @@ fail() {
 	exit 1
 }
 
-if ! TZ=UTC0 packaging/release >"$work/first.log" 2>&1; then
+# The two releases are made 26 hours apart in their zones' clocks (UTC-12
+# and UTC+14, as POSIX writes them), so that their days differ at any
+# hour: a release that wrote the day of its build would differ.
+if ! TZ=AOE12 packaging/release >"$work/first.log" 2>&1; then
 	cat "$work/first.log"
 	if grep -q '^release: \(not found\|Debian packages not installed\):' "$work/first.log"; then
 		skip "the release needs what is named above"
@@ -120,7 +123,7 @@ locale=$(locale -a 2>/dev/null | grep -m 1 -x -E '(et_EE|pt_BR|tr_TR|en_US|de_DE
 [ -n "$locale" ] || echo "note: no locale but C is installed: the second release runs in the C locale too"
 (
 	umask 077
-	export TZ=JST-9 GIT_CONFIG_GLOBAL="$work/gitconfig" CC=clang CXX=clang++ CFLAGS=-O0 CXXFLAGS=-O0 \
+	export TZ=LINT-14 GIT_CONFIG_GLOBAL="$work/gitconfig" CC=clang CXX=clang++ CFLAGS=-O0 CXXFLAGS=-O0 \
 		LDFLAGS=-Wl,-z,norelro CMAKE_GENERATOR=Ninja CMAKE_BUILD_TYPE=Debug LC_ALL=${locale:-C} \
 		PATH="$work/compilers:$PATH"
 	packaging/release >"$work/second.log" 2>&1
