@@ -401,9 +401,14 @@ Options draw(unsigned seed)
 	// own), lower limits of its resources, any that leave what a write of
 	// the text needs, and another user, where the harness can change users
 	// and others may run the program (a build in a private folder: no).
+	// The program maps some 3 MB, and its data is less than 1 MB: the
+	// address space and data drawn leave it five times that and more, and
+	// stop a program that reserves tens of megabytes as it starts (not with
+	// the sanitizers, whose runtime maps terabytes of shadow memory).
 	if (g_harness.command.size() == 1 && !on_windows()) {
+		const std::size_t kinds = g_harness.sanitizers ? 4 : 6;
 		for (std::size_t n = below(4); n > 0; --n) {
-			switch (below(4)) {
+			switch (below(kinds)) {
 			case 0:
 				o.limits.emplace_back(Limit::files, 16 + below(1009));
 				break;
@@ -411,11 +416,16 @@ Options draw(unsigned seed)
 				o.limits.emplace_back(Limit::stack, (128 + below(8064)) << 10);
 				break;
 			case 2:
-				// (Above what a run costs under qemu.)
-				o.limits.emplace_back(Limit::cpu, 5 + below(10));
+				o.limits.emplace_back(Limit::cpu, 1 + below(10));
+				break;
+			case 3:
+				o.limits.emplace_back(Limit::file_size, 4096 + below(1 << 20));
+				break;
+			case 4:
+				o.limits.emplace_back(Limit::address_space, (16 + below(32)) << 20);
 				break;
 			default:
-				o.limits.emplace_back(Limit::file_size, 4096 + below(1 << 20));
+				o.limits.emplace_back(Limit::data, (4 + below(16)) << 20);
 			}
 		}
 		if (below(3) == 0 && others_may_run(g_harness.command.back()))
@@ -443,7 +453,7 @@ TEST_P(Drawn, WriteTheTextAndExit0)
 	given += ", the variables";
 	for (const auto &e : o.env)
 		given += " " + ::testing::PrintToString(e);
-	static const char *const limits[] = {"files", "stack", "cpu", "file_size"};
+	static const char *const limits[] = {"files", "stack", "cpu", "file_size", "address_space", "data"};
 	given += ", the limits";
 	for (const auto &[limit, value] : o.limits)
 		given += std::string(" ") + limits[static_cast<int>(limit)] + "=" + std::to_string(value);

@@ -78,10 +78,12 @@ enum class Output {
 
 // A resource of a process whose limit a case may lower (POSIX).
 enum class Limit {
-	files,     // open descriptors
-	stack,     // bytes of stack
-	cpu,       // seconds of CPU
-	file_size, // bytes of a file written
+	files,         // open descriptors
+	stack,         // bytes of stack
+	cpu,           // seconds of CPU
+	file_size,     // bytes of a file written
+	address_space, // bytes of address space mapped
+	data,          // bytes of data: heap, and mappings of its own
 };
 
 struct Options {

@@ -767,10 +767,12 @@ Result run_once(const Options &options)
 		if (::chdir(dir_name.c_str()) != 0)
 			::_exit(126);
 		for (const auto &[limit, value] : options.limits) {
-			const auto resource = limit == Limit::files   ? RLIMIT_NOFILE
-			                      : limit == Limit::stack ? RLIMIT_STACK
-			                      : limit == Limit::cpu   ? RLIMIT_CPU
-			                                              : RLIMIT_FSIZE;
+			const auto resource = limit == Limit::files           ? RLIMIT_NOFILE
+			                      : limit == Limit::stack         ? RLIMIT_STACK
+			                      : limit == Limit::cpu           ? RLIMIT_CPU
+			                      : limit == Limit::address_space ? RLIMIT_AS
+			                      : limit == Limit::data          ? RLIMIT_DATA
+			                                                      : RLIMIT_FSIZE;
 			struct rlimit r;
 			if (::getrlimit(resource, &r) != 0)
 				::_exit(126);
