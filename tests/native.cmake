@@ -45,12 +45,16 @@ hoje_check(NAME native.ndebug
   COMMAND ${CMAKE_COMMAND} -DCXX=${CMAKE_CXX_COMPILER} -DSOURCE=${PROJECT_SOURCE_DIR}/src/main.cpp
           -DDIR=${CMAKE_CURRENT_BINARY_DIR}/ndebug -P ${checks}/check-ndebug.cmake)
 # Its manual page and copyright file say what it does and what LICENSE
-# says.
+# says; the README, the Windows README.txt and the package's description
+# quote the text that it writes.
+set(quoting ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/README.txt.in
+  ${PROJECT_SOURCE_DIR}/packaging/control)
+list(JOIN quoting "|" quoting)
 hoje_check(NAME native.documents
   COMMAND ${CMAKE_COMMAND} "-DPROGRAM=${program}" "-DTEXT=${HOJE_EXPECTED_TEXT}"
           -DMANUAL=${PROJECT_BINARY_DIR}/hoje.1 -DCOPYRIGHT=${PROJECT_BINARY_DIR}/copyright
           -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE -DDIR=${CMAKE_CURRENT_BINARY_DIR}/documents
-          -P ${checks}/check-documents.cmake)
+          "-DQUOTING=${quoting}" -P ${checks}/check-documents.cmake)
 # And own_group ends what a check leaves, however the check ends.
 hoje_check(NAME tests.own-group
   COMMAND sh ${checks}/check-own-group.sh $<TARGET_FILE:own_group> $<TARGET_FILE:leaves_child>)

@@ -1,10 +1,11 @@
 # Checks that the documents that ship with the program say what it does
 # and what LICENSE says: the manual page's text, diagnostic and exit
 # statuses, against what the program writes and how it exits; the
-# copyright file's license, copyright and terms, against LICENSE.
+# copyright file's license, copyright and terms, against LICENSE; and that
+# each of the files QUOTING names quotes the text.
 #
 #   cmake -DPROGRAM=... -DTEXT=... -DMANUAL=... -DCOPYRIGHT=... -DLICENSE=...
-#         -DDIR=... -P check-documents.cmake
+#         -DDIR=... [-DQUOTING=file|...] -P check-documents.cmake
 #
 # TEXT is the text that tests/expected.txt holds; DIR, made anew, holds the
 # program's output files.
@@ -70,4 +71,13 @@ string(FIND "${copyright}" "${expected}" at)
 if(at LESS 0)
   message(FATAL_ERROR "${COPYRIGHT} does not hold, as LICENSE says:\n${expected}\nIt holds:\n${copyright}")
 endif()
-message(STATUS "${MANUAL} and ${COPYRIGHT} say what ${PROGRAM} and ${LICENSE} say")
+# The other documents that say what the program writes quote it.
+string(REPLACE "|" ";" quoting "${QUOTING}")
+foreach(file IN LISTS quoting)
+  file(READ "${file}" text)
+  string(FIND "${text}" "${TEXT}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "${file} does not quote the text that ${PROGRAM} writes, '${TEXT}'")
+  endif()
+endforeach()
+message(STATUS "${MANUAL}, ${COPYRIGHT} and ${QUOTING} say what ${PROGRAM} and ${LICENSE} say")
