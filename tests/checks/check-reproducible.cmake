@@ -26,6 +26,11 @@ if(PRESET)
   set(options --preset "${PRESET}")
 endif()
 
+# Built at another clock's time and in another zone: a day not the first
+# build's, and a SOURCE_DATE_EPOCH that the build must not take for its
+# own dates (they are the changelog's).
+set(ENV{SOURCE_DATE_EPOCH} 86400)
+set(ENV{TZ} LINT-14)
 file(REMOVE_RECURSE "${DIR}")
 run(${CMAKE_COMMAND} -S "${SOURCE}" -B "${DIR}" ${options})
 run(${CMAKE_COMMAND} --build "${DIR}")
