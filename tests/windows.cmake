@@ -171,9 +171,13 @@ function(add_windows_build name)
     lift_requirement(WINDOWS ${name}.wine "${name} cases under wine" "${wine_${name}_refused}")
     set(runs FALSE)
   elseif(wine_${name}_missing OR NOT HOJE_WINE OR NOT HOJE_WINESERVER)
+    # (The 64-bit loader is named once: as this row's, or as the server's.)
     set(missing ${wine_${name}_missing})
-    if(NOT HOJE_WINE OR NOT HOJE_WINESERVER)
-      list(APPEND missing "${HOJE_BUILD_windows_EMULATOR} and wineserver (Debian: ${HOJE_BUILD_windows_DEBIAN_RUN})")
+    if(NOT HOJE_WINE AND NOT name STREQUAL "windows")
+      list(APPEND missing "${HOJE_BUILD_windows_EMULATOR} (Debian: ${HOJE_BUILD_windows_DEBIAN_RUN})")
+    endif()
+    if(NOT HOJE_WINESERVER)
+      list(APPEND missing "wineserver (Debian: ${HOJE_BUILD_windows_DEBIAN_RUN})")
     endif()
     skip_part(WINDOWS ${name}.wine "${name} cases under wine" "not found: ${missing}")
     set(runs FALSE)
@@ -209,9 +213,9 @@ function(add_windows_build name)
     set(shipped "${folder}/hoje.exe")
     set(zip ${name}_zip)
     # What README.txt tells a user to type into cmd.exe does what it says.
-    set(launcher ${HOJE_ENV} ${wine_env} ${HOJE_WINE})
-    list(JOIN launcher "|" launcher)
     if(runs)
+      set(launcher ${HOJE_ENV} ${wine_env} ${HOJE_WINE})
+      list(JOIN launcher "|" launcher)
       hoje_check(NAME ${name}.readme AFTER ${zip} wine
         COMMAND ${CMAKE_COMMAND} -DDIR=${folder} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${name}-readme
                 "-DTEXT=${HOJE_EXPECTED_TEXT}" "-DWINE=${launcher}" -P ${checks}/check-readme-commands.cmake)
@@ -235,12 +239,12 @@ function(add_windows_build name)
   # own calls from msvcrt (its streams through __iob_func on x86-64, its
   # error through _errno), and nothing else: none of the names that the
   # start-up code alone may take, nothing of KERNEL32.
-  set(main_takes ${hoje_takes} _errno __doserrno __iob_func)
-  list(REMOVE_ITEM main_takes __errno_location stdout stderr)
-  list(JOIN main_takes "," main_takes)
   if(NOT runs)
     return()
   endif()
+  set(main_takes ${hoje_takes} _errno __doserrno __iob_func)
+  list(REMOVE_ITEM main_takes __errno_location stdout stderr)
+  list(JOIN main_takes "," main_takes)
   set(launcher ${HOJE_ENV} ${wine_env} WINEDEBUG=-all,err+virtual,+relay ${wine})
   list(JOIN launcher "|" launcher)
   hoje_check(NAME ${name}.calls AFTER wine
@@ -274,14 +278,19 @@ endfunction()
 # fails leaves no wine process running.
 # The prefix is set up for the 32-bit system too, where the 32-bit row's
 # loader runs here.
+# Each Windows row's loader, and the 64-bit row's in any case: the
+# server's, and cmd.exe's, which the 32-bit program's README commands run
+# too.
+set(loaders windows)
 foreach(name IN LISTS HOJE_BUILDS)
   if(HOJE_BUILD_${name}_PACKAGE STREQUAL "zip")
-    wine_loader(${name})
+    list(APPEND loaders ${name})
   endif()
 endforeach()
-# The 64-bit loader: the server's, and cmd.exe's, which the 32-bit
-# program's README commands run too.
-wine_loader(windows)
+list(REMOVE_DUPLICATES loaders)
+foreach(name IN LISTS loaders)
+  wine_loader(${name})
+endforeach()
 set(HOJE_WINE "")
 if(NOT wine_windows_missing AND NOT wine_windows_refused)
   set(HOJE_WINE "${wine_windows}")
