@@ -22,9 +22,10 @@
 # copied and say nothing). One that is not is made anew, once; a start
 # whose 64-bit system still fails stops the server, and says why, with the
 # last lines of its log (a 32-bit system that still fails is left to fail
-# the 32-bit cases, and stops no 64-bit one). The whole start ends within 240 s, the same way, before the
-# test's own time runs out; and one that cannot begin (too few descriptors,
-# with which wine's set-up hangs) fails at once.
+# the 32-bit cases, and stops no 64-bit one). The whole start ends within
+# 240 s, the same way, before the test's own time runs out; and one that
+# cannot begin (too few descriptors, with which wine's set-up hangs) fails
+# at once.
 #
 # The server, and the services that the first wine process of a prefix
 # starts, live on after that process and keep its standard streams open.
