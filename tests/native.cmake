@@ -2,33 +2,46 @@
 # this tree's program and its install, which are what a distribution's
 # build runs. Included from CMakeLists.txt beside it.
 
-# Natively, the cases that count write calls use strace, and are skipped
-# without it.
+# The native program's row (add_cases, CMakeLists.txt). Its cases that
+# count write calls, list its calls, or fail its write or its close use
+# strace, and are skipped without it; strace unwinds each call's stack of
+# a program that the harness's C library runs, whose words for each error
+# the program gives.
 find_program(HOJE_STRACE NAMES strace NO_CACHE)
-set(strace_arg "")
-if(HOJE_STRACE)
-  set(strace_arg "--strace=${HOJE_STRACE}")
-else()
-  message(WARNING "strace not found (Debian: strace): the native and static write-call cases will be skipped")
-endif()
+# by_strace(VAR NEED...): the row VAR meets each NEED with strace, or lacks it.
+function(by_strace var)
+  foreach(need IN LISTS ARGN)
+    if(HOJE_STRACE)
+      row(${var} can ${need} strace ${HOJE_STRACE})
+    else()
+      row(${var} lacks ${need} - "strace not found (Debian: strace)")
+    endif()
+  endforeach()
+  set(${var} "${${var}}" PARENT_SCOPE)
+endfunction()
+set(native_row "")
+row(native_row can host-errors)
+row(native_row can stacks)
+by_strace(native_row write-count call-list fail-write fail-close)
 # The cases at other dates preload libfaketime, which shows them to a
 # program that glibc loads; without it they are skipped, unless
 # HOJE_REQUIRE_FAKETIME makes that an error.
 find_library(HOJE_FAKETIME NAMES libfaketime.so.1 PATH_SUFFIXES faketime NO_CACHE)
-set(native_args ${strace_arg} --host-libc)
 if(HOJE_FAKETIME)
-  list(APPEND native_args --faketime=${HOJE_FAKETIME})
-elseif(GTest_FOUND)
-  skip_part(FAKETIME native.faketime "cases at other dates" "not found: libfaketime (Debian: faketime)")
+  row(native_row can clock faketime ${HOJE_FAKETIME})
+else()
+  row(native_row lacks clock FAKETIME "not found: libfaketime (Debian: faketime)")
 endif()
 if(HOJE_SANITIZE)
-  list(APPEND native_args --sanitizers)
+  row(native_row sanitizers)
+  row(native_row cannot call-list "the sanitizers' runtime makes calls of its own: the release builds' cases list the program's")
 endif()
 if(GTest_FOUND)
-  add_cases(${HOJE_TEST_PREFIX} COMMAND ${program} ARGS ${native_args})
+  add_cases(${HOJE_TEST_PREFIX} PROGRAM ${program} ROW "${native_row}")
   # The harness ends what a program leaves behind, and keeps its time limit.
   hoje_check(NAME tests.stray-child
-    COMMAND sh ${checks}/check-stray-child.sh $<TARGET_FILE:leaves_child> $<TARGET_FILE:hoje_tests>)
+    COMMAND sh ${checks}/check-stray-child.sh $<TARGET_FILE:leaves_child>
+            ${CMAKE_CURRENT_BINARY_DIR}/rows/${HOJE_TEST_PREFIX}.txt $<TARGET_FILE:hoje_tests>)
 endif()
 
 # The program writes the text, and nothing else, and exits 0, whatever it

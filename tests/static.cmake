@@ -68,11 +68,25 @@ function(add_cross_build name)
 
   add_sub_build(${name} ${name} hoje all hoje_floor)
   set(program "${${name}_program}")
-  set(args ${strace_arg})
+  # Its row (add_cases, CMakeLists.txt): what starts it, and what its cases
+  # use. Under qemu, qemu lists its calls; strace counts its writes, and
+  # fails them, through qemu's own calls, one for one.
+  set(row "")
   set(labels "")
   if(launcher)
-    list(APPEND args --qemu)
+    row(row launcher ${launcher})
+    row(row can call-list qemu)
+    row(row cannot by-name "the program runs under a launcher, which starts it by its path: the native and Windows harnesses start it by name")
     set(labels qemu)
+  else()
+    by_strace(row call-list)
+  endif()
+  by_strace(row write-count fail-write fail-close)
+  # A Debian package's program takes glibc's words for every error, from
+  # the same glibc as the harness's, whose error numbers Linux gives alike
+  # on every one of these architectures.
+  if(NOT static)
+    row(row can host-errors)
   endif()
   # The qemu of its architecture: its emulator, or, for a program that
   # runs with none, the one that runs it for the cases at other dates
@@ -89,47 +103,29 @@ function(add_cross_build name)
     endif()
     set(clock_launcher "${qemu}")
   endif()
-  # A Debian package's program takes glibc's words for every error: the
-  # native cases check each error number with them (EveryError), from the
-  # same glibc, whose error numbers Linux gives alike on every one of these
-  # architectures. Its own cases give it the errors that WriteError lists.
-  set(exclude "")
-  if(NOT static)
-    set(exclude "Hoje/EveryError.*")
-  endif()
   # At other dates, libfaketime sets the clock of the emulator, which the
   # program asks for the time: preloaded into a qemu that the C library
   # loads. A program with no emulator runs under qemu for these cases
-  # alone; where there is no such qemu they are not registered, and a
-  # skipped test says why.
-  if(HOJE_FAKETIME)
-    set(clock_emulator "${qemu}")
-    set(loaded "")
-    if(clock_emulator AND CMAKE_READELF)
-      execute_process(COMMAND ${CMAKE_READELF} -l ${clock_emulator} OUTPUT_VARIABLE headers ERROR_QUIET)
-      if(headers MATCHES "[ \t]INTERP[ \t]")
-        set(loaded yes)
-      endif()
-    endif()
-    if(loaded)
-      list(APPEND args --faketime=${HOJE_FAKETIME})
-      if(clock_launcher)
-        list(APPEND args --faketime-launcher=${clock_launcher})
-      endif()
-    else()
-      list(APPEND exclude "${date_cases}")
-      if(clock_emulator)
-        # (No package mends this: Debian's qemu-user is static from
-        # Debian 13 on. A skip, then, whatever is required.)
-        add_skipped_test(${name}.faketime "${name} cases at other dates skipped: ${clock_emulator} is linked statically, and libfaketime reaches no static program")
-      else()
-        skip_part(FAKETIME ${name}.faketime "${name} cases at other dates"
-          "not found: ${under} (Debian: qemu-user), under which libfaketime reaches a static program")
-      endif()
+  # alone.
+  set(loaded "")
+  if(qemu AND CMAKE_READELF)
+    execute_process(COMMAND ${CMAKE_READELF} -l ${qemu} OUTPUT_VARIABLE headers ERROR_QUIET)
+    if(headers MATCHES "[ \t]INTERP[ \t]")
+      set(loaded yes)
     endif()
   endif()
-  list(JOIN exclude ":" exclude)
-  add_cases(${name} COMMAND ${launcher} ${program} ARGS ${args} EXCLUDE "${exclude}" LABELS ${labels})
+  if(NOT HOJE_FAKETIME)
+    row(row lacks clock FAKETIME "not found: libfaketime (Debian: faketime)")
+  elseif(loaded)
+    row(row can clock faketime ${HOJE_FAKETIME} ${clock_launcher})
+  elseif(qemu)
+    # (No package mends this: Debian's qemu-user is static from Debian 13
+    # on.)
+    row(row refuses clock FAKETIME "${qemu} is linked statically, and libfaketime reaches no static program")
+  else()
+    row(row lacks clock FAKETIME "not found: ${under} (Debian: qemu-user), under which libfaketime reaches a static program")
+  endif()
+  add_cases(${name} PROGRAM ${program} ROW "${row}" LABELS ${labels})
 
   # A program of its architecture, in the form its cross tools make by
   # default. A static one loads nothing: no program interpreter, no

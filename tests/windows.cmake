@@ -263,13 +263,20 @@ function(add_windows_build name)
     skip_part(WINDOWS ${name}.cases "${name} cases" "the folders they run in would have paths ${length} characters long, and wine starts no program in one longer than 258 (MAX_PATH): build in a folder whose path is ${over} characters shorter")
     return()
   endif()
-  # (Not the cases of every error: wine gives msvcrt a Unix error as one of
-  # its own, and the Windows program's reasons are msvcrt's. Nor those at
-  # other dates: the wine server that the cases share keeps the real
-  # clock, and a program whose clock libfaketime moves waits on it, for
-  # deadlines in another year.)
-  add_cases(${name} COMMAND ${HOJE_ENV} ${wine_env} ${wine} ${exe} ARGS --platform=windows FIXTURE wine
-    EXCLUDE "Hoje/EveryError.*:${date_cases}")
+  # Its row (add_cases, CMakeLists.txt): run under wine, whose call trace
+  # counts its writes.
+  set(row "")
+  row(row platform windows)
+  row(row launcher ${HOJE_ENV} ${wine_env} ${wine})
+  row(row can write-count relay)
+  row(row cannot fail-write "wine gives msvcrt a Unix error as one of its own, and the Windows program's reasons are msvcrt's: the Linux builds' cases show this one")
+  row(row cannot fail-close "wine closes a file in its server, where strace cannot make the close fail")
+  row(row cannot call-list "wine's own calls (its files, its threads) cannot be told from the program's: hoje.exe's import table bounds what it can ask, and the Linux builds' cases show what this one would")
+  row(row cannot clock "the wine server that the cases share keeps the real clock, and a program whose clock libfaketime moves waits on it, for deadlines in another year")
+  row(row cannot empty-environment "wine needs variables of its own to start: the Windows harness runs this case with an empty environment")
+  row(row cannot sigpipe "Windows has no SIGPIPE: a broken pipe is a write error there")
+  row(row cannot by-name "the program runs under a launcher, which starts it by its path: the native and Windows harnesses start it by name")
+  add_cases(${name} PROGRAM ${exe} ROW "${row}" FIXTURE wine)
 endfunction()
 
 # The prefix's server runs from the first Windows case to the last. Started
@@ -383,7 +390,7 @@ add_sub_build(windows win32 tests/hoje_tests.exe hoje_tests leaves_child
 set(win32_tests "${win32_dir}/tests/${release_dir}")
 hoje_check(NAME win32.stray-child WORKING_DIRECTORY / AFTER wine
   COMMAND sh ${checks}/check-stray-child.sh ${win32_tests}leaves_child.exe
-          ${wine_run} ${win32_tests}hoje_tests.exe)
+          Z:${win32_dir}/tests/rows/win32.txt ${wine_run} ${win32_tests}hoje_tests.exe)
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/win32-tests.cmake
   "include(\"${win32_dir}/tests/CTestTestfile.cmake\" OPTIONAL)\n")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/win32-tests.cmake)

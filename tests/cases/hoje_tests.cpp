@@ -58,14 +58,20 @@ std::string line_end()
 	return on_windows() ? "\r\n" : "\n";
 }
 
-// Runs a case, or skips it with the reason this harness cannot run it,
-// noting the reasons that are this machine's for the run's summary.
-#define RUN_OR_SKIP(result, options)                               \
-	if (std::string why = cannot_run(options); !why.empty()) { \
-		if (why == machine_lacks(options))                 \
-			note_lack(why);                            \
-		GTEST_SKIP() << why;                               \
-	}                                                          \
+// Skips a case, with the row's reason, where it cannot run against this
+// build here (cannot_run: its options' needs, and `need`, one that the
+// case names itself), noting the reasons that are this machine's for the
+// run's summary.
+#define SKIP_UNLESS_CAN(options, need)                                       \
+	if (const Refusal no = cannot_run(options, need); !no.why.empty()) { \
+		if (no.lack)                                                 \
+			note_lack(no.why);                                   \
+		GTEST_SKIP() << no.why;                                      \
+	}
+
+// Runs a case, or skips it as SKIP_UNLESS_CAN does.
+#define RUN_OR_SKIP(result, options) \
+	SKIP_UNLESS_CAN(options, "") \
 	const Result result = run(options)
 
 // What a run may cost at most, from the process's own accounting, which
@@ -501,6 +507,7 @@ TEST(Hoje, TakesArgumentsAtTheSystemsLimits)
 // floor, for its buffer, its printf and its close.
 TEST(Hoje, CostsAboutWhatTheFloorCosts)
 {
+	SKIP_UNLESS_CAN(Options{}, "cost");
 	std::string &program = g_harness.command.back();
 	const std::string tested = program;
 	std::filesystem::path floor = tested;
@@ -602,7 +609,7 @@ TEST_P(EveryError, IsReportedWithStatus1)
 	o.output = GetParam().output;
 	o.failure = GetParam().error;
 	RUN_OR_SKIP(r, o);
-	expect_write_error(r, g_harness.host_libc
+	expect_write_error(r, g_harness.can.count("host-errors")
 	                              ? std::optional<std::string>(std::strerror(GetParam().error))
 	                              : std::nullopt);
 }
@@ -616,11 +623,10 @@ INSTANTIATE_TEST_SUITE_P(Hoje, EveryError, ::testing::ValuesIn(failure_cases()),
 // a broken pipe, as other tools do.
 TEST(Hoje, BrokenPipeEndsBySigpipe)
 {
-	if (on_windows())
-		GTEST_SKIP() << "Windows has no SIGPIPE: a broken pipe is a write error there";
 	Options o;
 	o.output = Output::broken_pipe;
-	RUN_OR_SKIP(r, o);
+	SKIP_UNLESS_CAN(o, "sigpipe");
+	const Result r = run(o);
 	SCOPED_TRACE(::testing::PrintToString(r));
 	expect_ended_alone(r);
 	EXPECT_FALSE(r.exited);
@@ -887,11 +893,6 @@ class Calls : public ::testing::TestWithParam<CallsCase> {};
 
 TEST_P(Calls, AreOnlyThoseItNeeds)
 {
-	if (on_windows())
-		GTEST_SKIP()
-			<< "wine's own calls (its files, its threads) cannot be told from the program's: "
-			   "hoje.exe's import table bounds what it can ask, and the Linux builds' cases show "
-			   "what this one would";
 	Options o = GetParam().options;
 	o.calls = true;
 	RUN_OR_SKIP(r, o);

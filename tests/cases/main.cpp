@@ -1,24 +1,12 @@
 // The harness's entry: its options, and GoogleTest's run of the cases
 // (hoje_tests.cpp) under a printer of its own.
 //
-// Usage: hoje_tests [gtest options] [--platform=windows] [--strace=PATH]
-//                   [--faketime=PATH [--faketime-launcher=PATH]] [--qemu]
-//                   [--sanitizers] [--host-libc] [--lacks-dir=DIR] -- COMMAND...
+// Usage: hoje_tests [gtest options] --row=FILE [--lacks-dir=DIR] -- PROGRAM
 //
-// COMMAND is the program under test, optionally preceded by a launcher (an
-// emulator, say). On POSIX its words are executed as they are, from the
-// case's own working folder, so the first one must be an absolute path.
-// --platform=windows names the system the program was built for, where it
-// is not the harness's own: a Windows program run under wine. On POSIX,
-// the cases that count write calls use strace (PATH), or wine's call trace
-// for a Windows program;
-// the cases at other dates preload libfaketime (PATH), and run the program
-// under --faketime-launcher where one is given (qemu, for a static program,
-// whose clock libfaketime cannot reach); --qemu says that the
-// launcher is qemu's user mode, which lists the program's calls itself;
-// --sanitizers that the program is built with them; --host-libc that it
-// uses the harness's own C library, whose reasons for each error it gives;
-// --lacks-dir where a case that this machine cannot run notes why.
+// PROGRAM is the program under test, by its absolute path on POSIX. FILE is
+// its build's row (process.h): the system it was built for, what starts
+// it, and the tools that the cases may use, or why they cannot. A case that
+// this machine cannot run notes why in DIR, for the run's summary.
 
 #include "process.h"
 
@@ -121,22 +109,11 @@ int main(int argc, char **argv)
 #ifdef _WIN32
 	g_harness.platform = Platform::windows;
 #endif
+	std::string row;
 	int i = 1;
 	for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-		if (std::strcmp(argv[i], "--platform=windows") == 0) {
-			g_harness.platform = Platform::windows;
-		} else if (std::strncmp(argv[i], "--strace=", 9) == 0) {
-			g_harness.strace = argv[i] + 9;
-		} else if (std::strncmp(argv[i], "--faketime=", 11) == 0) {
-			g_harness.faketime = argv[i] + 11;
-		} else if (std::strncmp(argv[i], "--faketime-launcher=", 20) == 0) {
-			g_harness.faketime_launcher = argv[i] + 20;
-		} else if (std::strcmp(argv[i], "--qemu") == 0) {
-			g_harness.qemu = true;
-		} else if (std::strcmp(argv[i], "--sanitizers") == 0) {
-			g_harness.sanitizers = true;
-		} else if (std::strcmp(argv[i], "--host-libc") == 0) {
-			g_harness.host_libc = true;
+		if (std::strncmp(argv[i], "--row=", 6) == 0) {
+			row = argv[i] + 6;
 		} else if (std::strncmp(argv[i], "--lacks-dir=", 12) == 0) {
 			g_harness.lacks_dir = argv[i] + 12;
 		} else {
@@ -144,18 +121,17 @@ int main(int argc, char **argv)
 			return 2;
 		}
 	}
-	for (++i; i < argc; ++i)
-		g_harness.command.emplace_back(argv[i]);
-
-	if (!GTEST_FLAG_GET(list_tests)) {
-		if (g_harness.command.empty()) {
-			std::fprintf(
-				stderr,
-				"usage: hoje_tests [gtest options] [--platform=windows] "
-				"[--strace=PATH] [--faketime=PATH [--faketime-launcher=PATH]] "
-				"[--qemu] [--sanitizers] [--host-libc] [--lacks-dir=DIR] -- COMMAND...\n");
+	const bool listing = GTEST_FLAG_GET(list_tests);
+	if (!listing && (row.empty() || i + 2 != argc)) {
+		std::fprintf(stderr,
+		             "usage: hoje_tests [gtest options] --row=FILE [--lacks-dir=DIR] -- PROGRAM\n");
+		return 2;
+	}
+	if (!listing) {
+		if (!read_row(row, g_harness))
 			return 2;
-		}
+		g_harness.command = g_harness.launcher;
+		g_harness.command.emplace_back(argv[i + 1]);
 		if (!prepare_harness())
 			return 2;
 	}

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <random>
 #include <string>
@@ -24,29 +25,49 @@
 // The system the program under test was built for.
 enum class Platform { posix, windows };
 
-// How the harness was started: the program's command, and its tools.
+// How the harness was started: the program under test, and what its
+// build's row says the cases may use here, and what they cannot: the file
+// that --row names, which the configure writes (tests/CMakeLists.txt,
+// add_cases), a line each, its words separated by tabs:
+//
+//   platform windows     the system the program was built for, where it
+//                        is not the harness's own (a Windows program run
+//                        under wine)
+//   launcher WORD...     what starts the program: an emulator, or env and
+//                        wine, executed as they are, the program after them
+//   sanitizers           the program is built with them, whose runtime
+//                        makes calls of its own and loads first
+//   can NEED [HOW...]    the cases may use NEED (a name of needs(), or one
+//                        that a case asks for by name), by the tool HOW
+//                        names: "strace PATH", "qemu" (the launcher lists
+//                        the program's calls itself), "relay" (wine's call
+//                        trace), "faketime PATH [LAUNCHER]"
+//   cannot NEED REASON   the build cannot have it, on any machine
+//   lacks NEED REASON    this machine lacks it: REASON names the package
+//                        that brings it, or why none can
+//
+// A need that the row does not name is met; but a row names a tool for
+// each need that a tool meets (read_row), or says why it has none.
 struct Harness {
-	// The program under test, optionally preceded by a launcher (an
-	// emulator, say): its words are executed as they are.
+	std::vector<std::string> launcher;
+	// The launcher's words, then the program's path.
 	std::vector<std::string> command;
 	Platform platform = Platform::posix;
-	std::string strace; // POSIX: strace, for the cases that count writes
-	// POSIX: the launcher is qemu's user mode, whose own trace lists the
-	// calls of the program it runs (-d strace), and strace is not needed.
-	bool qemu = false;
-	// The program is built with the sanitizers, whose runtime makes calls
-	// of its own and loads first.
 	bool sanitizers = false;
-	// The program uses the harness's own C library (the native build), whose
-	// words for each error the cases expect of it.
-	bool host_libc = false;
-	std::string faketime; // POSIX: libfaketime, for the cases at other dates
-	// POSIX: what those cases run the program under, where libfaketime
-	// does not reach it itself (qemu's user mode, for a static program).
-	std::string faketime_launcher;
+	std::map<std::string, std::vector<std::string>> can;
+	std::map<std::string, std::string> cannot, lacks;
 	// Where the cases that this machine cannot run note why (note_lack).
 	std::string lacks_dir;
+
+	// How the row meets a need: the words of its `can` line, or none.
+	const std::vector<std::string> &how(const std::string &need) const;
+	// The tool that the row names for a need: the path after HOW's first
+	// word, or "".
+	std::string tool(const std::string &need) const;
 };
+// Reads a row's file into the harness; false, after saying why on standard
+// error, where it cannot.
+bool read_row(const std::string &path, Harness &harness);
 extern Harness g_harness;
 
 // Where standard input comes from.
@@ -156,16 +177,26 @@ struct Result {
 
 std::ostream &operator<<(std::ostream &os, const Result &r);
 
-// Why this side cannot run a case as it is set, or "" where it can: what
-// the build or its platform cannot do, or else what machine_lacks says.
-std::string cannot_run(const Options &options);
-// Why this machine cannot run the case, whatever the build: a tool that it
-// lacks (with the package that brings it), one gone since the configure,
-// or what it forbids (strace may not trace); "" where it can run it.
+// What a case needs of its build's row, by name: a terminal, a full device,
+// a tool to fail its write or its close, to count its writes or to list its
+// calls, a faked clock, a start by name, an empty environment.
+std::vector<std::string> needs(const Options &options);
+// Why a case cannot run, and whether the reason is this machine's.
+struct Refusal {
+	std::string why; // "" where it can run
+	bool lack = false;
+};
+// Why the case cannot run against this row here: the row's reason for a
+// need of the case (needs(), or `need`, one that the case names itself)
+// that it cannot meet, or what machine_lacks says.
+Refusal cannot_run(const Options &options, const std::string &need = "");
+// Why this machine cannot run the case now, where the row says it could: a
+// tool gone since the configure, or one that the kernel forbids (strace
+// may not trace); "" where it can (each side of the process layer).
 std::string machine_lacks(const Options &options);
-// Notes `why`, a reason of machine_lacks, for the run's summary of what the
-// machine lacks: a line in a file of the harness's lacks_dir named by the
-// reason, a line for each case that it stopped.
+// Notes `why`, a reason of this machine's, for the run's summary of what
+// the machine lacks: a line in a file of the harness's lacks_dir named by
+// the reason, a line for each case that it stopped.
 void note_lack(const std::string &why);
 
 // A fresh, empty folder of a name of its own under the temporary folder,

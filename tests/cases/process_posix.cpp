@@ -321,13 +321,29 @@ struct StraceHere {
 	bool stacks = false;
 };
 
+// Whether the row meets a need with the tool of this name.
+bool by(const std::string &need, const char *tool)
+{
+	const auto &how = g_harness.how(need);
+	return !how.empty() && how[0] == tool;
+}
+
+// The strace that the row names for its needs: the same for each.
+std::string row_strace()
+{
+	for (const char *need : {"fail-write", "fail-close", "write-count", "call-list"})
+		if (by(need, "strace"))
+			return g_harness.tool(need);
+	return "";
+}
+
 const StraceHere &strace_here()
 {
 	static const StraceHere here = [] {
+		const std::string strace = row_strace();
 		Pipe said_pipe = make_pipe();
 		Fd null = open_file("/dev/null", O_RDWR);
-		std::string words[] = {g_harness.strace, "-qq", "-o", "/dev/null", "--",
-		                       g_harness.strace, "-V"};
+		std::string words[] = {strace, "-qq", "-o", "/dev/null", "--", strace, "-V"};
 		std::vector<char *> argv;
 		for (auto &w : words)
 			argv.push_back(w.data());
@@ -367,10 +383,12 @@ const StraceHere &strace_here()
 	return here;
 }
 
-// Whether a case that lists the program's calls lists each call's stack.
+// Whether a case that lists the program's calls lists each call's stack:
+// where the row says that strace can unwind its program (one that the
+// harness's C library runs), and this strace can.
 bool shows_stacks()
 {
-	return g_harness.host_libc && !g_harness.qemu && !g_harness.strace.empty() && strace_here().stacks;
+	return by("call-list", "strace") && g_harness.can.count("stacks") && strace_here().stacks;
 }
 
 // Whether the case's output file fails, at its write or its close.
@@ -390,8 +408,9 @@ std::vector<std::string> command_for(const Options &options, const std::string &
 	// ptrace and says so: its check is off in the traced runs alone.
 	if (output_fails(options)) {
 		// (musl's standard output writes with writev, glibc's with write.)
-		const std::string call = options.output == Output::fails_at_write ? "write,writev" : "close";
-		words = {g_harness.strace,
+		const bool at_write = options.output == Output::fails_at_write;
+		const std::string call = at_write ? "write,writev" : "close";
+		words = {g_harness.tool(at_write ? "fail-write" : "fail-close"),
 		         "-qq",
 		         "-o",
 		         "/dev/null",
@@ -404,8 +423,8 @@ std::vector<std::string> command_for(const Options &options, const std::string &
 		         "-E",
 		         "ASAN_OPTIONS=detect_leaks=0",
 		         "--"};
-	} else if (options.trace && g_harness.platform == Platform::posix)
-		words = {g_harness.strace,
+	} else if (options.trace && by("write-count", "strace"))
+		words = {g_harness.tool("write-count"),
 		         "-qq",
 		         "-o",
 		         trace_file,
@@ -414,47 +433,44 @@ std::vector<std::string> command_for(const Options &options, const std::string &
 		         "-E",
 		         "ASAN_OPTIONS=detect_leaks=0",
 		         "--"};
-	else if (options.calls && !g_harness.qemu) {
-		words = {g_harness.strace,
-		         "-f",
-		         "-qq",
-		         "-o",
-		         trace_file,
-		         "-E",
-		         "ASAN_OPTIONS=detect_leaks=0",
-		         "--"};
-		// Each call's stack, where strace can unwind the program's: one
-		// that the harness's C library runs.
+	else if (options.calls && by("call-list", "strace")) {
+		words = {g_harness.tool("call-list"),   "-f", "-qq", "-o", trace_file, "-E",
+		         "ASAN_OPTIONS=detect_leaks=0", "--"};
+		// Each call's stack, where strace can unwind the program's.
 		if (shows_stacks())
 			words.insert(words.begin() + 1, "-k");
 	}
 	// At another date, a static program runs under an emulator, whose
-	// clock libfaketime sets: none reaches a static program's own.
-	if (!options.date.empty() && !g_harness.faketime_launcher.empty())
-		words.push_back(g_harness.faketime_launcher);
-	words.insert(words.end(), g_harness.command.begin(), g_harness.command.end());
-	if (options.calls && g_harness.qemu)
-		words.insert(words.begin() + 1, {"-d", "strace", "-D", trace_file});
+	// clock libfaketime sets (the row names it after the library): none
+	// reaches a static program's own.
+	const auto &clock = g_harness.how("clock");
+	if (!options.date.empty() && clock.size() > 2)
+		words.insert(words.end(), clock.begin() + 2, clock.end());
+	words.insert(words.end(), g_harness.launcher.begin(), g_harness.launcher.end());
+	// qemu's user mode lists the calls of the program it runs.
+	if (options.calls && by("call-list", "qemu"))
+		words.insert(words.end(), {"-d", "strace", "-D", trace_file});
 	// Started by name: the name it has in its folder, which the case puts
 	// first on PATH.
+	std::string program = g_harness.command.back();
 	if (options.by_name)
-		words.back() = fs::path(words.back()).filename().string();
-	words.insert(words.end(), options.args.begin(), options.args.end());
-	if (!options.trace || g_harness.platform != Platform::windows)
-		return words;
-
+		program = fs::path(program).filename().string();
 	// Wine traces every call across a library boundary, and names the
 	// thread that loads each file.
-	for (auto &w : words)
-		if (w.rfind("WINEDEBUG=", 0) == 0)
-			w = "WINEDEBUG=+relay,+loaddll";
-	if (cmd_opens_nul(options)) {
-		auto program = words.begin() + static_cast<std::ptrdiff_t>(g_harness.command.size() - 1);
-		std::replace(program->begin(), program->end(), '/', '\\');
-		*program = "Z:" + *program; // wine's drive for the Unix root
-		words.insert(program, {"cmd", "/c"});
-		words.push_back("2>NUL");
+	const bool relay = options.trace && by("write-count", "relay");
+	if (relay) {
+		for (auto &w : words)
+			if (w.rfind("WINEDEBUG=", 0) == 0)
+				w = "WINEDEBUG=+relay,+loaddll";
 	}
+	if (relay && cmd_opens_nul(options)) {
+		std::replace(program.begin(), program.end(), '/', '\\');
+		words.insert(words.end(), {"cmd", "/c", "Z:" + program}); // wine's drive for the Unix root
+	} else
+		words.push_back(program);
+	words.insert(words.end(), options.args.begin(), options.args.end());
+	if (relay && cmd_opens_nul(options))
+		words.push_back("2>NUL");
 	return words;
 }
 
@@ -480,7 +496,8 @@ std::vector<std::string> environment_for(const Options &options)
 	}
 	std::vector<std::string> over = options.env;
 	if (!options.date.empty()) {
-		over.insert(over.end(), {"LD_PRELOAD=" + g_harness.faketime, "FAKETIME=" + options.date});
+		over.insert(over.end(),
+		            {"LD_PRELOAD=" + g_harness.tool("clock"), "FAKETIME=" + options.date});
 		if (g_harness.sanitizers)
 			over.emplace_back("ASAN_OPTIONS=verify_asan_link_order=0");
 	}
@@ -859,9 +876,9 @@ Result run_once(const Options &options)
 	read_files_left(r, options, dir, out_file, err_file);
 	if (options.calls) {
 		r.calls = lines(read_file(trace_file));
-		r.stacks = !g_harness.qemu && shows_stacks();
+		r.stacks = shows_stacks();
 	}
-	if (options.trace && g_harness.platform == Platform::posix) {
+	if (options.trace && by("write-count", "strace")) {
 		r.writes = strace_writes(read_file(trace_file));
 	} else if (options.trace) {
 		r.writes = wine_writes(r.err, g_harness.command.back());
@@ -870,44 +887,22 @@ Result run_once(const Options &options)
 	return r;
 }
 
-std::string cannot_run(const Options &options)
-{
-	if (options.output == Output::fails_at_close && g_harness.platform == Platform::windows)
-		return "wine closes a file in its server, where strace cannot make the close fail";
-	if (options.output == Output::fails_at_write && g_harness.platform == Platform::windows)
-		return "wine gives a Unix error to msvcrt as an error of its own, and the Windows reasons "
-		       "are not the C library's: the Linux builds' cases show this one";
-	if (options.by_name && g_harness.command.size() > 1)
-		return "the program runs under a launcher, which starts it by its path: the native and Windows "
-		       "harnesses start it by name";
-	if (options.calls && g_harness.sanitizers)
-		return "the sanitizers' runtime makes calls of its own: the release builds' cases list the "
-		       "program's";
-	if (options.empty_environment && g_harness.platform == Platform::windows)
-		return "wine needs variables of its own to start: the Windows harness runs this case with an empty environment";
-	return machine_lacks(options);
-}
-
 std::string machine_lacks(const Options &options)
 {
-	if (!options.date.empty() && g_harness.faketime.empty())
-		return "libfaketime not found (Debian: faketime)";
-	// Under qemu, qemu lists the calls.
-	if ((options.trace || (options.calls && !g_harness.qemu) || output_fails(options)) &&
-	    g_harness.platform == Platform::posix) {
-		if (g_harness.strace.empty())
-			return "strace not found (Debian: strace)";
-		if (::access(g_harness.strace.c_str(), X_OK) != 0)
-			return g_harness.strace + " is gone since the last configure";
-		if (const std::string &why = strace_here().refusal; !why.empty())
-			return why;
+	// The tools that the row names for the case's needs, and the launcher's
+	// words (an emulator, env), as they are now.
+	std::vector<std::string> words = g_harness.launcher;
+	for (const auto &need : needs(options)) {
+		const auto &how = g_harness.how(need);
+		if (!how.empty())
+			words.insert(words.end(), how.begin() + 1, how.end());
+		if (!how.empty() && how[0] == "strace" && ::access(how[1].c_str(), X_OK) == 0)
+			if (const std::string &why = strace_here().refusal; !why.empty())
+				return why;
 	}
-	// The launcher's words (an emulator, env), not the program under test.
-	for (std::size_t i = 0; i + 1 < g_harness.command.size(); ++i) {
-		const std::string &word = g_harness.command[i];
-		if (!word.empty() && word[0] == '/' && ::access(word.c_str(), X_OK) != 0)
+	for (const auto &word : words)
+		if (!word.empty() && word[0] == '/' && ::access(word.c_str(), F_OK) != 0)
 			return word + " is gone since the last configure";
-	}
 	// cmd starts no program whose Windows path (on wine's drive Z:) is
 	// longer than MAX_PATH, the null that ends it included.
 	if (cmd_opens_nul(options) && 2 + g_harness.command.back().size() >= 260)

@@ -192,26 +192,6 @@ std::string environment_block(const Options &options)
 
 } // namespace
 
-std::string cannot_run(const Options &options)
-{
-	if (options.trace)
-		return "the Windows harness counts no write calls: the Linux one does, with wine's call trace";
-	if (options.calls)
-		return "the Windows harness lists no system calls: the Linux one does, with strace, for the Linux builds";
-	if (options.input == Input::terminal || options.interactive)
-		return "Windows has no pseudo-terminal for the harness to give";
-	for (Output o : {options.output, options.error}) {
-		if (o == Output::terminal)
-			return "Windows has no pseudo-terminal for the harness to read";
-		if (o == Output::full)
-			return "Windows has no device on which every write fails for want of space";
-		if (o == Output::fails_at_write || o == Output::fails_at_close)
-			return "the Windows harness cannot make a write or a close fail: the Linux one does, "
-			       "with strace";
-	}
-	return machine_lacks(options);
-}
-
 std::string machine_lacks(const Options &)
 {
 	return "";

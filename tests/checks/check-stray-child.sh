@@ -6,18 +6,21 @@
 # naming what was left running, and the child must be ended with it. Skipped (77) where it cannot see which
 # processes run.
 #
-#   sh check-stray-child.sh LEAVES_CHILD HARNESS...
+#   sh check-stray-child.sh LEAVES_CHILD ROW HARNESS...
 #
 # HARNESS is the harness's command, with a launcher (wine, say) before it
-# where it is not native.
+# where it is not native; ROW its build's row (cases/process.h), as the
+# harness names it.
 set -u
 . "$(dirname "$0")/processes.sh"
 require_process_list
 leaves_child=$1
-shift
+row=$2
+shift 2
 tag=stray-child-$$
 start=$(date +%s)
-out=$("$@" --gtest_filter=Hoje/Runs.WriteTheTextAndExit0/NoArguments -- "$leaves_child" "$tag" 2>&1)
+out=$(LEAVES_CHILD_TAG=$tag "$@" --gtest_filter=Hoje/Runs.WriteTheTextAndExit0/NoArguments \
+	"--row=$row" -- "$leaves_child" 2>&1)
 status=$?
 elapsed=$(($(date +%s) - start))
 fail=0
