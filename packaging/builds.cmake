@@ -6,7 +6,10 @@
 # ("package": deb, tar.gz or zip), the Debian packages that its build needs
 # ("debian") and those that running its program needs ("debian-run"); a
 # static row, the CPUs that its program runs on, as qemu names them: the
-# oldest of those its displayName claims, and the newest ("cpus"). The
+# oldest of those its displayName claims, and the newest ("cpus"); a
+# Linux row, the largest page that a kernel of its architecture may use,
+# in bytes, where it is more than 4096 ("pages": 64 KiB on 64-bit ARM and
+# little-endian PowerPC), for which its program's segments are aligned. The
 # static rows inherit "static"; their programs are named by
 # CMAKE_SYSTEM_PROCESSOR, as uname -m prints it. The rows of Debian
 # packages for other architectures inherit "debian-cross".
@@ -20,6 +23,7 @@
 #   HOJE_BUILD_<name>_DEBIAN      the Debian packages of its build
 #   HOJE_BUILD_<name>_DEBIAN_RUN  those that run its program, if any
 #   HOJE_BUILD_<name>_CPUS        a static row's CPUs, oldest and newest
+#   HOJE_BUILD_<name>_PAGES       a Linux row's largest page, in bytes
 #   HOJE_BUILD_<name>_EMULATOR    its emulator, a list of words, if any
 #   HOJE_BUILD_<name>_ARCH        its CMAKE_SYSTEM_PROCESSOR, where it names one
 #   HOJE_BUILD_<name>_COMPILER    its compiler, where the row names one
@@ -66,6 +70,11 @@ function(hoje_builds)
     endif()
     separate_arguments(cpus UNIX_COMMAND "${cpus}")
     set(HOJE_BUILD_${name}_CPUS "${cpus}" PARENT_SCOPE)
+    string(JSON pages ERROR_VARIABLE none GET "${row}" vendor hoje/build pages)
+    if(none)
+      set(pages 4096)
+    endif()
+    set(HOJE_BUILD_${name}_PAGES "${pages}" PARENT_SCOPE)
     foreach(field EMULATOR:CMAKE_CROSSCOMPILING_EMULATOR ARCH:CMAKE_SYSTEM_PROCESSOR
       COMPILER:CMAKE_CXX_COMPILER TARGET:HOJE_TARGET MUSL_SPECS:HOJE_MUSL_SPECS)
       string(REGEX REPLACE ":.*" "" var "${field}")

@@ -180,6 +180,12 @@ function(add_cross_build name)
       COMMAND ${CMAKE_COMMAND} -DREADELF=${CMAKE_READELF} -DFILE=${program} -P ${checks}/check-segments.cmake)
   endif()
 
+  # Its segments map on the largest pages of its architecture's kernels,
+  # which qemu cannot show.
+  hoje_check(NAME ${name}.pages
+    COMMAND ${CMAKE_COMMAND} -DREADELF=${CMAKE_READELF} -DFILE=${program} -DPAGE=${HOJE_BUILD_${name}_PAGES}
+            -P ${checks}/check-pages.cmake)
+
   # It runs, and fails, the same alone in an empty root folder, where no
   # emulator could follow it.
   if(static AND NOT launcher)
