@@ -2,7 +2,11 @@
 # prefix and DESTDIR, and checks that each puts its files where its install
 # folders (GNUInstallDirs's, relative to the prefix or absolute) say, and
 # nothing else; that the program there is stripped, of its symbols and of
-# the .comment and .note sections, and writes the text.
+# the .comment and .note sections, and writes the text. It installs under
+# the umask 002, as many users' shells have it: each file and each folder
+# that it makes must still be open to all to read and to its owner alone
+# to write (the program and the folders 755, the other files 644), as the
+# install rules say whatever the umask leaves.
 #
 #   cmake -DTREES=tree|... -DCONFIG=... -DDIR=... [-DREADELF=...] -DTEXT=...
 #         -P check-install.cmake
@@ -35,7 +39,7 @@ foreach(tree IN LISTS trees)
   endforeach()
 
   set(root "${DIR}/${n}")
-  run(${CMAKE_COMMAND} -E env "DESTDIR=${root}"
+  run(sh -c [[umask 002 && exec "$@"]] sh ${CMAKE_COMMAND} -E env "DESTDIR=${root}"
       ${CMAKE_COMMAND} --install "${tree}" --config "${CONFIG}" --prefix "${prefix}" --strip)
   file(GLOB_RECURSE found RELATIVE "${root}" "${root}/*")
   list(TRANSFORM found PREPEND "/")
@@ -49,6 +53,24 @@ foreach(tree IN LISTS trees)
 
   set(program "${BINDIR}/hoje")
   cmake_path(ABSOLUTE_PATH program BASE_DIRECTORY "${prefix}" NORMALIZE)
+  # The modes of what it made: each folder under the prefix (and under
+  # an absolute install folder outside it), each file.
+  file(GLOB_RECURSE made LIST_DIRECTORIES true RELATIVE "${root}" "${root}/*")
+  set(modes "")
+  foreach(path IN LISTS made)
+    set(want 644)
+    if(IS_DIRECTORY "${root}/${path}" OR "/${path}" STREQUAL program)
+      set(want 755)
+    endif()
+    run(stat -c %a "${root}/${path}")
+    string(STRIP "${out}" mode)
+    if(NOT mode STREQUAL want)
+      string(APPEND modes "\n  ${mode} /${path} (not ${want})")
+    endif()
+  endforeach()
+  if(modes)
+    message(FATAL_ERROR "${tree}, installed under the umask 002, makes${modes}")
+  endif()
   set(program "${root}${program}")
   if(READELF)
     require_stripped("${READELF}" "${program}" "${tree}, installed")
