@@ -10,6 +10,8 @@
 #   future, the release gives the same SHA256SUMS;
 # - of a new commit, after a build dated in the future, every binary
 #   package is new, and holds the new program;
+# - with a change to the program that is not committed, it stops before it
+#   builds anything, and leaves no package;
 # - with project(VERSION) raised and no changelog entry for it, it stops
 #   before it builds anything, and leaves no package, not even one of the
 #   run before; so it does with an UNRELEASED entry, and with a README
@@ -61,30 +63,11 @@ cd "$work/clone"
 (cd "$source" && git ls-files -z --deleted) | xargs -0 -r rm -f --
 git() { command git -c user.name=hoje -c user.email=hoje@example.org -c commit.gpgSign=false "$@"; }
 git add --all && git commit --quiet --allow-empty -m "as the checkout is now"
-# The text that the program writes, as the tests expect it.
-text=$(cat tests/expected.txt)
-# Another text, whatever the program's is.
-other="$text (outro)"
-# swap_text: makes src/main.cpp write the other text, wherever it holds
-# the text: a string literal, or adjacent ones (split across lines, say)
-# that the compiler joins into it, becomes one literal of the other text.
-swap_text() {
-	TEXT=$text OTHER=$other awk '
-		{ s = s $0 "\n" }
-		END {
-			literals = "\"([^\"\\\\\n]|\\\\.)*\"([ \t\n]*\"([^\"\\\\\n]|\\\\.)*\")*"
-			while (match(s, literals)) {
-				held = substr(s, RSTART, RLENGTH)
-				joined = held
-				gsub(/"[ \t\n]*"/, "", joined)
-				joined = substr(joined, 2, length(joined) - 2)
-				out = out substr(s, 1, RSTART - 1) (joined == ENVIRON["TEXT"] ? "\"" ENVIRON["OTHER"] "\"" : held)
-				s = substr(s, RSTART + RLENGTH)
-			}
-			printf "%s", out s
-		}' src/main.cpp >"$work/main.cpp"
-	cmp -s src/main.cpp "$work/main.cpp" && fail "src/main.cpp holds no string literal of the text: $text"
-	cat "$work/main.cpp" >src/main.cpp
+# mark_program: changes the program, whatever its shape: src/main.cpp
+# then defines a constant of its own, which every build of it holds.
+mark="a mark of another commit"
+mark_program() {
+	printf '\nextern const char hoje_check_mark[] = "%s";\n' "$mark" >>src/main.cpp
 }
 
 fail() {
@@ -109,7 +92,7 @@ cp build/dist/SHA256SUMS "$work/SHA256SUMS"
 # an earlier build dated in the future, and compilers first on PATH that
 # fail if they are run.
 git update-index --skip-worktree src/main.cpp
-swap_text
+mark_program
 find build -exec touch -d '+10 minutes' {} +
 mkdir "$work/compilers"
 for compiler in c++ g++ cc gcc x86_64-linux-gnu-gcc; do
@@ -138,8 +121,8 @@ git checkout --quiet -- src/main.cpp
 # A new commit, released after a build dated in the future: every binary
 # package holds the new program.
 find build -exec touch -d '+10 minutes' {} +
-swap_text
-git commit --quiet -am "another text"
+mark_program
+git commit --quiet -am "another program"
 packaging/release >"$work/third.log" 2>&1 || { cat "$work/third.log"; fail "the release of another commit failed"; }
 for file in $(sed -n 's/^[0-9a-f]*  \(hoje.*\)/\1/p' "$work/SHA256SUMS"); do
 	case $file in hoje-[0-9.]*.tar.gz) continue ;; esac
@@ -148,15 +131,16 @@ for file in $(sed -n 's/^[0-9a-f]*  \(hoje.*\)/\1/p' "$work/SHA256SUMS"); do
 done
 mkdir "$work/third"
 tar -xzf build/dist/hoje-*-linux-x86_64.tar.gz -C "$work/third"
-[ "$("$work"/third/hoje-*/bin/hoje)" = "$other" ] ||
-	fail "the x86-64 tarball's program does not write the new commit's text"
+grep -q -F "$mark" "$work"/third/hoje-*/bin/hoje ||
+	fail "the x86-64 tarball's program is not the new commit's"
 git reset --quiet --hard HEAD~1
 
-# refused WHAT EXPECT: commits the change made, and checks that the release
-# refuses it before it builds anything, saying EXPECT, and leaves no
-# package, not even one of the run before; then drops the change.
+# refused WHAT EXPECT [uncommitted]: commits the change made (or leaves it
+# uncommitted), and checks that the release refuses it before it builds
+# anything, saying EXPECT, and leaves no package, not even one of the run
+# before; then drops the change.
 refused() {
-	git commit --quiet -am "$1"
+	[ "${3-}" = uncommitted ] || git commit --quiet -am "$1"
 	if packaging/release >"$work/refused.log" 2>&1; then
 		fail "a release of $1 succeeded"
 	fi
@@ -168,8 +152,14 @@ refused() {
 	fi
 	leftover=$(find build -path '*/dist*' -name 'hoje*' | sort)
 	[ -z "$leftover" ] || fail "packages left behind by the release of $1:" "$leftover"
-	git reset --quiet --hard HEAD~1
+	if [ "${3-}" = uncommitted ]; then
+		git reset --quiet --hard
+	else
+		git reset --quiet --hard HEAD~1
+	fi
 }
+mark_program
+refused "a change not committed" "changes not committed" uncommitted
 version=$(sed -n '1s/^hoje (\([^)]*\)).*/\1/p' packaging/changelog)
 sed -i 's/^  VERSION [0-9.]*$/  VERSION 99.0.0/' CMakeLists.txt
 grep -q '^  VERSION 99.0.0$' CMakeLists.txt || fail "CMakeLists.txt: no VERSION line to raise"
@@ -261,5 +251,5 @@ done
 cd /
 rm -rf "$work"
 echo "packaging/release: the same in another environment, whatever the checkout holds beyond its commit;" \
-	"a new commit's after a build dated in the future; refuses a version with no changelog entry, an UNRELEASED" \
+	"a new commit's after a build dated in the future; refuses a change not committed, a version with no changelog entry, an UNRELEASED" \
 	"entry and a README that does not name the release files; one at a time; stops at a killed build"
