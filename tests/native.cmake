@@ -77,7 +77,10 @@ hoje_check(NAME tests.own-group
 # configuration, hardening, sanitizers) and its package (its maintainer),
 # the program comes out the same. That build installs into other folders
 # (GNUInstallDirs's values, relative and absolute, one with a blank), which
-# must change nothing in the program, nor in its package (package.layout).
+# must change nothing in the program, nor in its package (package.layout);
+# and it is configured with its tests, as a user's first configure is, but
+# where no GoogleTest is found: the program and the checks that need none
+# are still built.
 set(shaping "")
 get_property(entries DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTY CACHE_VARIABLES)
 foreach(entry IN LISTS entries)
@@ -89,6 +92,8 @@ string(APPEND shaping [[
 set(CMAKE_INSTALL_BINDIR /opt/hoje-programs/sbin CACHE PATH "")
 set(CMAKE_INSTALL_MANDIR man CACHE PATH "")
 set(CMAKE_INSTALL_DOCDIR "/srv/hoje documents" CACHE PATH "")
+set(BUILD_TESTING ON CACHE BOOL "")
+set(CMAKE_DISABLE_FIND_PACKAGE_GTest ON CACHE BOOL "")
 ]])
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/rebuild-cache.cmake "${shaping}")
 set(rebuilt ${CMAKE_CURRENT_BINARY_DIR}/rebuilt)
