@@ -119,6 +119,23 @@ if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF" AND CMAKE_READELF AND NOT HOJE_STATIC)
             -P ${checks}/check-hardening.cmake)
 endif()
 
+# Each build type that a user may configure builds a program that works,
+# hardened as that type promises, whichever this tree's type is (not with
+# the sanitizers, a build for its own purpose).
+# (By this tree's generator, where it builds one type a tree.)
+get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF" AND NOT HOJE_SANITIZE AND NOT HOJE_STATIC AND NOT CMAKE_CROSSCOMPILING
+    AND NOT multi_config)
+  set(gnu OFF)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(gnu ON)
+  endif()
+  hoje_check(NAME native.build-types
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DDIR=${CMAKE_CURRENT_BINARY_DIR}/build-types
+            "-DGENERATOR=${CMAKE_GENERATOR}" -DCOMPILER=${CMAKE_CXX_COMPILER} -DGNU=${gnu} -DHARDENING=${HOJE_HARDENING} -DREADELF=${CMAKE_READELF}
+            "-DTEXT=${HOJE_EXPECTED_TEXT}" -P ${checks}/check-build-types.cmake)
+endif()
+
 # The program as it ships needs the C library alone at run time, and its
 # install, stripped as packagers strip it, puts each file where this
 # tree's install folders say, and where the other build's say. (A program
