@@ -65,7 +65,8 @@ set(quoting ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/READ
 list(JOIN quoting "|" quoting)
 hoje_check(NAME native.documents
   COMMAND ${CMAKE_COMMAND} "-DPROGRAM=${program}" "-DTEXT=${HOJE_EXPECTED_TEXT}"
-          -DMANUAL=${PROJECT_BINARY_DIR}/hoje.1 -DCOPYRIGHT=${PROJECT_BINARY_DIR}/copyright
+          -DMANUAL=${PROJECT_BINARY_DIR}/hoje.1 -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog
+          -DCOPYRIGHT=${PROJECT_BINARY_DIR}/copyright
           -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE -DDIR=${CMAKE_CURRENT_BINARY_DIR}/documents
           "-DQUOTING=${quoting}" -P ${checks}/check-documents.cmake)
 # And own_group ends what a check leaves, however the check ends.

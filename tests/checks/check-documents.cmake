@@ -1,11 +1,14 @@
 # Checks that the documents that ship with the program say what it does
-# and what LICENSE says: the manual page's text, diagnostic and exit
-# statuses, against what the program writes and how it exits; the
-# copyright file's license, copyright and terms, against LICENSE; and that
-# each of the files QUOTING names quotes the text.
+# and what LICENSE says: the manual page's text, diagnostic, exit statuses
+# and the streams they go to, against what the program writes, where, and
+# how it exits, and its date against the changelog's newest entry; the
+# copyright file's license, copyright and terms, against LICENSE, and
+# LICENSE's terms against the license's own; and that each of the files
+# QUOTING names quotes the text, and has a download checked by SHA-256,
+# the hash of the release's SHA256SUMS, wherever it names a hash.
 #
-#   cmake -DPROGRAM=... -DTEXT=... -DMANUAL=... -DCOPYRIGHT=... -DLICENSE=...
-#         -DDIR=... [-DQUOTING=file|...] -P check-documents.cmake
+#   cmake -DPROGRAM=... -DTEXT=... -DMANUAL=... -DCHANGELOG=... -DCOPYRIGHT=...
+#         -DLICENSE=... -DDIR=... [-DQUOTING=file|...] -P check-documents.cmake
 #
 # TEXT is the text that tests/expected.txt holds; DIR, made anew, holds the
 # program's output files.
@@ -50,6 +53,68 @@ if(NOT quoted STREQUAL TEXT OR NOT example STREQUAL TEXT OR NOT statuses STREQUA
     "and says '${diagnostic}'")
 endif()
 
+# The text goes to standard output, the diagnostic to standard error (as
+# the runs above show), and the manual says so of each.
+string(REGEX MATCH "\n\\.Sh DESCRIPTION\n(.*)\n\\.Sh EXIT STATUS\n" _ "${manual}")
+set(description "${CMAKE_MATCH_1}")
+string(REGEX MATCH "\n\\.Dl [^\n]* Ar reason\n\\.Pp\ngoes to the ([a-z]+ [a-z]+)" _ "${manual}")
+set(diagnostic_stream "${CMAKE_MATCH_1}")
+string(FIND "${description}" "standard output" to_output)
+string(FIND "${description}" "standard error" to_error)
+if(to_output LESS 0 OR to_error GREATER_EQUAL 0 OR NOT diagnostic_stream STREQUAL "standard error")
+  message(FATAL_ERROR "${MANUAL} does not say that the text goes to the standard output, and the "
+    "diagnostic to the standard error: its description names [${description}], the diagnostic "
+    "goes to '${diagnostic_stream}'")
+endif()
+
+# The manual is dated at the changelog's newest entry.
+file(STRINGS "${CHANGELOG}" trailer REGEX "^ -- .*  [A-Z][a-z][a-z], " LIMIT_COUNT 1)
+string(REGEX MATCH "  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) " _ "${trailer}")
+set(months January February March April May June July August September October November December)
+set(month "")
+foreach(name IN LISTS months)
+  string(SUBSTRING "${name}" 0 3 short)
+  if(short STREQUAL CMAKE_MATCH_2)
+    set(month ${name})
+  endif()
+endforeach()
+math(EXPR day "${CMAKE_MATCH_1}")
+set(dated ".Dd ${month} ${day}, ${CMAKE_MATCH_3}")
+string(REGEX MATCH "^\\.Dd [^\n]*" manual_date "${manual}")
+if(NOT month OR NOT manual_date STREQUAL dated)
+  message(FATAL_ERROR "${MANUAL} is dated '${manual_date}', not at the changelog's newest entry, '${trailer}'")
+endif()
+
+# LICENSE's terms are the MIT license's, word for word (its lines may
+# break elsewhere).
+set(mit [[
+Permission is hereby granted, free of charge, to any person obtaining a copy
+of this software and associated documentation files (the "Software"), to deal
+in the Software without restriction, including without limitation the rights
+to use, copy, modify, merge, publish, distribute, sublicense, and/or sell
+copies of the Software, and to permit persons to whom the Software is
+furnished to do so, subject to the following conditions:
+
+The above copyright notice and this permission notice shall be included in all
+copies or substantial portions of the Software.
+
+THE SOFTWARE IS PROVIDED "AS IS", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR
+IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY,
+FITNESS FOR A PARTICULAR PURPOSE AND NONINFRINGEMENT. IN NO EVENT SHALL THE
+AUTHORS OR COPYRIGHT HOLDERS BE LIABLE FOR ANY CLAIM, DAMAGES OR OTHER
+LIABILITY, WHETHER IN AN ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING FROM,
+OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS IN THE
+SOFTWARE.
+]])
+string(REGEX REPLACE "^MIT License\n\nCopyright [^\n]*\n\n" "" terms "${license}")
+foreach(var terms mit)
+  string(REGEX REPLACE "[ \t\n]+" " " ${var} "${${var}}")
+  string(STRIP "${${var}}" ${var})
+endforeach()
+if(NOT terms STREQUAL mit)
+  message(FATAL_ERROR "${LICENSE} is not the MIT license, a title and a copyright line, then its terms, word for word")
+endif()
+
 # The copyright file names LICENSE's license by Debian's name for it,
 # copies its copyright line, and holds its terms, a line each, an empty
 # line as a lone dot.
@@ -79,5 +144,12 @@ foreach(file IN LISTS quoting)
   if(at LESS 0)
     message(FATAL_ERROR "${file} does not quote the text that ${PROGRAM} writes, '${TEXT}'")
   endif()
+  # (certutil names its hash; Get-FileHash's is SHA-256 unless named.)
+  string(REGEX MATCHALL "certutil[ \n]+-hashfile[ \n]+[^ \n]+[ \n]+[A-Za-z0-9]+|-Algorithm[ \n]+[A-Za-z0-9]+" hashes "${text}")
+  foreach(hash IN LISTS hashes)
+    if(NOT hash MATCHES "[ \n]SHA256$")
+      message(FATAL_ERROR "${file} checks a download by another hash than SHA256SUMS's: ${hash}")
+    endif()
+  endforeach()
 endforeach()
 message(STATUS "${MANUAL}, ${COPYRIGHT} and ${QUOTING} say what ${PROGRAM} and ${LICENSE} say")
