@@ -235,10 +235,12 @@ function(add_windows_build name)
             -DEXPECT=KERNEL32.dll,msvcrt.dll -DALLOW=${allow} -DTAKES=msvcrt.dll:printf
             "-DREQUIRE=${windows_${arch}_format}" -P ${checks}/check-imports.cmake)
 
-  # What main itself calls, as wine's relay trace shows it: the program's
-  # own calls from msvcrt (its streams through __iob_func on x86-64, its
-  # error through _errno), and nothing else: none of the names that the
-  # start-up code alone may take, nothing of KERNEL32.
+  # What the program calls once main has begun, as wine's relay trace
+  # shows it: main's own calls from msvcrt (its streams through __iob_func
+  # on x86-64, its error through _errno), and the start-up code's exit once
+  # main has returned; nothing else, from main or any other function of
+  # the program's: none of the names that the start-up code alone may
+  # take, nothing of KERNEL32.
   if(NOT runs)
     return()
   endif()
@@ -248,8 +250,8 @@ function(add_windows_build name)
   set(launcher ${HOJE_ENV} ${wine_env} WINEDEBUG=-all,err+virtual,+relay ${wine})
   list(JOIN launcher "|" launcher)
   hoje_check(NAME ${name}.calls AFTER wine
-    COMMAND ${CMAKE_COMMAND} -DFILE=${exe} -DNM=${nm} -DDIR=${CMAKE_CURRENT_BINARY_DIR}/${name}-calls
-            "-DTEXT=${HOJE_EXPECTED_TEXT}" -DALLOW=${main_takes} -DSEEN=setvbuf,fflush,fclose
+    COMMAND ${CMAKE_COMMAND} -DFILE=${exe} -DNM=${nm} -DOBJDUMP=${objdump} -DDIR=${CMAKE_CURRENT_BINARY_DIR}/${name}-calls
+            "-DTEXT=${HOJE_EXPECTED_TEXT}" -DALLOW=${main_takes} -DSEEN=setvbuf,fflush,fclose -DEXIT=exit
             "-DWINE=${launcher}" -P ${checks}/check-windows-calls.cmake)
 
   # Each case runs hoje.exe in a folder of its own, in the tests'
