@@ -1,7 +1,7 @@
-# Checks that the places that name the version name the one that
-# project(VERSION) in CMakeLists.txt gives: the newest entry of
-# packaging/changelog, whose version and date the packages carry, and the
-# release files that README.md names. Its date must read as dpkg reads it.
+# Checks that the places that name the version name the one that the
+# newest entry of packaging/changelog gives, whose version and date the
+# packages carry, and which project(VERSION) reads: the release files that
+# README.md names. Its date must read as dpkg reads it.
 #
 # The README's downloads must name each release file that the table of
 # builds makes, and no other.
@@ -28,18 +28,11 @@ function(fail)
   message(FATAL_ERROR "${text}")
 endfunction()
 
-# The version of project() in CMakeLists.txt.
-file(READ "${SOURCE}/CMakeLists.txt" lists)
-if(NOT lists MATCHES "\nproject\\(hoje[ \t\n]+VERSION[ \t\n]+([0-9]+(\\.[0-9]+)*)[ \t\n)]")
-  fail("${SOURCE}/CMakeLists.txt: no project(hoje VERSION ...)")
-endif()
-set(version "${CMAKE_MATCH_1}")
-if(DEFINED VERSION AND NOT VERSION STREQUAL version)
-  fail("${SOURCE}/CMakeLists.txt: project(VERSION) reads as ${version} here, but the build has ${VERSION}")
-endif()
-
-changelog_version(newest "${changelog}")
+changelog_version(version "${changelog}")
 changelog_date(epoch "${changelog}")
+if(DEFINED VERSION AND NOT VERSION STREQUAL version)
+  fail("${changelog}: the newest entry is for ${version}, but the build has ${VERSION}: configure it again")
+endif()
 if(PARSECHANGELOG AND EXISTS "${PARSECHANGELOG}")
   foreach(field Version Timestamp)
     execute_process(COMMAND "${PARSECHANGELOG}" --file "${changelog}" --show-field ${field}
@@ -48,16 +41,12 @@ if(PARSECHANGELOG AND EXISTS "${PARSECHANGELOG}")
       fail("${PARSECHANGELOG} cannot read ${changelog}: ${rc}\n${error}")
     endif()
   endforeach()
-  if(NOT Version STREQUAL newest)
-    fail("${changelog}: its newest entry is for ${Version} for dpkg, but ${newest} for the packages")
+  if(NOT Version STREQUAL version)
+    fail("${changelog}: its newest entry is for ${Version} for dpkg, but ${version} for the packages")
   endif()
   if(NOT Timestamp STREQUAL epoch)
     fail("${changelog}: its newest entry is dated ${Timestamp} for dpkg, but ${epoch} for the packages")
   endif()
-endif()
-if(NOT newest STREQUAL version)
-  fail("${changelog}: the newest entry is for ${newest}, but project(VERSION) is ${version}: "
-       "add an entry for ${version} (dch -v ${version}, from devscripts)")
 endif()
 
 # Every release file that the README names, with its version.
@@ -110,5 +99,5 @@ if(RELEASE AND first MATCHES "^[^ ]+ \\([^)]*\\) UNRELEASED[^A-Za-z0-9-]")
   fail("${changelog}: the newest entry is UNRELEASED, still being written: "
        "name its distribution (dch --release, from devscripts) before a release")
 endif()
-message(STATUS "version ${version}: project(VERSION), the changelog's newest entry and the README agree; "
+message(STATUS "version ${version}: the changelog's newest entry and the README agree; "
   "the README names the ${version} release files, and no other")

@@ -12,9 +12,9 @@
 #   package is new, and holds the new program;
 # - with a change to the program that is not committed, it stops before it
 #   builds anything, and leaves no package;
-# - with project(VERSION) raised and no changelog entry for it, it stops
-#   before it builds anything, and leaves no package, not even one of the
-#   run before; so it does with an UNRELEASED entry, and with a README
+# - with the changelog's version raised and the README's downloads not,
+#   it stops before it builds anything, and leaves no package, not even
+#   one of the run before; so it does with an UNRELEASED entry, and with a README
 #   whose downloads leave out a release file or name one that no build
 #   makes;
 # - with one of its builds killed, it stops with a failure, and build/dist
@@ -161,9 +161,9 @@ refused() {
 mark_program
 refused "a change not committed" "changes not committed" uncommitted
 version=$(sed -n '1s/^hoje (\([^)]*\)).*/\1/p' packaging/changelog)
-sed -i 's/^  VERSION [0-9.]*$/  VERSION 99.0.0/' CMakeLists.txt
-grep -q '^  VERSION 99.0.0$' CMakeLists.txt || fail "CMakeLists.txt: no VERSION line to raise"
-refused "a version with no changelog entry" "the newest entry is for $version, but project(VERSION) is 99.0.0"
+sed -i "1s/^hoje ($version)/hoje (99.0.0)/" packaging/changelog
+grep -q '^hoje (99.0.0)' packaging/changelog || fail "packaging/changelog: no version to raise"
+refused "a new version that the README does not name" "README.md names hoje"
 sed -i '1s/) [a-z]*;/) UNRELEASED;/' packaging/changelog
 refused "a changelog entry left UNRELEASED" "the newest entry is UNRELEASED"
 sed -i '/hoje-[0-9.]*-win64\.zip/d' README.md
@@ -251,5 +251,5 @@ done
 cd /
 rm -rf "$work"
 echo "packaging/release: the same in another environment, whatever the checkout holds beyond its commit;" \
-	"a new commit's after a build dated in the future; refuses a change not committed, a version with no changelog entry, an UNRELEASED" \
+	"a new commit's after a build dated in the future; refuses a change not committed, a version that the README does not name, an UNRELEASED" \
 	"entry and a README that does not name the release files; one at a time; stops at a killed build"
