@@ -230,6 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
 		SuccessCase{"NoArguments", Options{}}, SuccessCase{"EmptyEnvironment", no_environment()},
 		SuccessCase{"ByName", by_name()}, SuccessCase{"Interactive", interactive()},
 		SuccessCase{"StdoutToAFile", output_to(Output::file)},
+		SuccessCase{"StdoutToASocket", output_to(Output::socket)},
 		SuccessCase{"StdoutAppendedToAFile", output_to(Output::appended)},
 		SuccessCase{"StdoutAfterDataInAFile", output_to(Output::after_data)},
 		SuccessCase{"LocaleC", environment({"LC_ALL=C", "LANG=C", "LANGUAGE="})},

@@ -95,6 +95,8 @@ std::vector<std::string> needs(const Options &options)
 		need.emplace_back("terminal");
 	if (options.output == Output::full || options.error == Output::full)
 		need.emplace_back("full-device");
+	if (options.output == Output::socket || options.error == Output::socket)
+		need.emplace_back("socket");
 	if (options.output == Output::fails_at_write)
 		need.emplace_back("fail-write");
 	if (options.output == Output::fails_at_close)

@@ -82,6 +82,7 @@ enum class Input {
 // Where standard output, or standard error, goes.
 enum class Output {
 	pipe,        // read by the test
+	socket,      // a connected stream socket, read by the test (POSIX)
 	file,        // a regular file, read by the test
 	appended,    // a regular file holding data, opened to append
 	after_data,  // a regular file holding data, written from its end

@@ -19,6 +19,7 @@
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -268,6 +269,15 @@ Pipe make_terminal()
 	return {std::move(master), std::move(terminal)};
 }
 
+// A connected pair of stream sockets, of which the program gets `write`.
+Pipe make_socket()
+{
+	int fds[2];
+	if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+		throw std::runtime_error(std::string("socketpair: ") + std::strerror(errno));
+	return {Fd(fds[0]), Fd(fds[1])};
+}
+
 // Opens what an output stream of the program goes to; `reader` gets the
 // side that the test reads, if there is one.
 Fd open_output(Output kind, const std::string &file, Fd &reader)
@@ -275,8 +285,11 @@ Fd open_output(Output kind, const std::string &file, Fd &reader)
 	Pipe p;
 	switch (kind) {
 	case Output::pipe:
+	case Output::socket:
 	case Output::terminal:
-		p = kind == Output::pipe ? make_pipe() : make_terminal();
+		p = kind == Output::pipe     ? make_pipe()
+		    : kind == Output::socket ? make_socket()
+		                             : make_terminal();
 		reader = std::move(p.read);
 		return std::move(p.write);
 	case Output::file:

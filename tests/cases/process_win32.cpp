@@ -112,6 +112,7 @@ Handle open_output(Output kind, const std::string &file, Handle &reader)
 	case Output::broken_pipe:
 		return make_pipe(false).write;
 	case Output::closed:
+	case Output::socket:
 	case Output::terminal:
 	case Output::full:
 	case Output::fails_at_write:
