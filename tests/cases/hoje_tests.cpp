@@ -46,7 +46,11 @@ std::ostream &operator<<(std::ostream &os, const Result &r)
 
 namespace {
 
+// The text, as tests/expected.txt holds it: the one place that the tests
+// read it from, and that a change of the text changes first.
 const std::string kText = HOJE_EXPECTED_TEXT;
+// What a failure that compares with the text says of it.
+const char *const kTextIs = "(kText: the text that tests/expected.txt holds)";
 
 bool on_windows()
 {
@@ -106,7 +110,7 @@ void expect_success(const Result &r)
 {
 	SCOPED_TRACE(::testing::PrintToString(r));
 	expect_ended_alone(r);
-	EXPECT_EQ(r.out, kText);
+	EXPECT_EQ(r.out, kText) << kTextIs;
 	EXPECT_EQ(r.err, "");
 	EXPECT_TRUE(r.exited);
 	EXPECT_EQ(r.status, 0);
@@ -694,7 +698,7 @@ TEST_P(WriteCalls, AreOnePerMessage)
 		EXPECT_EQ(r.status, 0);
 		EXPECT_EQ(r.writes, std::vector<std::size_t>{kText.size()});
 		if (o.output != Output::null) {
-			EXPECT_EQ(visible(r.out), kText);
+			EXPECT_EQ(visible(r.out), kText) << kTextIs;
 		}
 	}
 }

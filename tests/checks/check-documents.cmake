@@ -17,7 +17,16 @@ cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
 
+# Each document that says otherwise is named, all of them at the end, so
+# that a change of the text shows every place to change at once.
+set(problems "")
+macro(problem)
+  string(JOIN "" line ${ARGN})
+  string(APPEND problems "\n- ${line}")
+endmacro()
+
 file(READ "${MANUAL}" manual)
+set(manual_is "${MANUAL} (made from doc/hoje.1.in)")
 file(READ "${LICENSE}" license)
 file(READ "${COPYRIGHT}" copyright)
 
@@ -48,7 +57,7 @@ string(REGEX MATCH "\n\\.Dl ([^\n]*) Ar reason\n" _ "${manual}")
 set(prefix "${CMAKE_MATCH_1} ")
 string(FIND "${diagnostic}" "${prefix}" at)
 if(NOT quoted STREQUAL TEXT OR NOT example STREQUAL TEXT OR NOT statuses STREQUAL "0;1" OR NOT at EQUAL 0)
-  message(FATAL_ERROR "${MANUAL} quotes '${quoted}', shows '${example}', names the statuses "
+  problem("${manual_is} quotes '${quoted}', shows '${example}', names the statuses "
     "[${statuses}] and the diagnostic '${prefix}...': the program writes '${TEXT}', exits [0;1], "
     "and says '${diagnostic}'")
 endif()
@@ -62,7 +71,7 @@ set(diagnostic_stream "${CMAKE_MATCH_1}")
 string(FIND "${description}" "standard output" to_output)
 string(FIND "${description}" "standard error" to_error)
 if(to_output LESS 0 OR to_error GREATER_EQUAL 0 OR NOT diagnostic_stream STREQUAL "standard error")
-  message(FATAL_ERROR "${MANUAL} does not say that the text goes to the standard output, and the "
+  problem("${manual_is} does not say that the text goes to the standard output, and the "
     "diagnostic to the standard error: its description names [${description}], the diagnostic "
     "goes to '${diagnostic_stream}'")
 endif()
@@ -82,7 +91,7 @@ math(EXPR day "${CMAKE_MATCH_1}")
 set(dated ".Dd ${month} ${day}, ${CMAKE_MATCH_3}")
 string(REGEX MATCH "^\\.Dd [^\n]*" manual_date "${manual}")
 if(NOT month OR NOT manual_date STREQUAL dated)
-  message(FATAL_ERROR "${MANUAL} is dated '${manual_date}', not at the changelog's newest entry, '${trailer}'")
+  problem("${manual_is} is dated '${manual_date}', not at the changelog's newest entry, '${trailer}'")
 endif()
 
 # LICENSE's terms are the MIT license's, word for word (its lines may
@@ -112,7 +121,7 @@ foreach(var terms mit)
   string(STRIP "${${var}}" ${var})
 endforeach()
 if(NOT terms STREQUAL mit)
-  message(FATAL_ERROR "${LICENSE} is not the MIT license, a title and a copyright line, then its terms, word for word")
+  problem("${LICENSE} is not the MIT license, a title and a copyright line, then its terms, word for word")
 endif()
 
 # The copyright file names LICENSE's license by Debian's name for it,
@@ -134,7 +143,7 @@ string(REPLACE "\n" "\n " terms " ${terms}")
 set(expected "Files: *\nCopyright: ${holders}\nLicense: ${name}\n${terms}\n")
 string(FIND "${copyright}" "${expected}" at)
 if(at LESS 0)
-  message(FATAL_ERROR "${COPYRIGHT} does not hold, as LICENSE says:\n${expected}\nIt holds:\n${copyright}")
+  problem("${COPYRIGHT} does not hold, as LICENSE says:\n${expected}\nIt holds:\n${copyright}")
 endif()
 # The other documents that say what the program writes quote it.
 string(REPLACE "|" ";" quoting "${QUOTING}")
@@ -142,14 +151,17 @@ foreach(file IN LISTS quoting)
   file(READ "${file}" text)
   string(FIND "${text}" "${TEXT}" at)
   if(at LESS 0)
-    message(FATAL_ERROR "${file} does not quote the text that ${PROGRAM} writes, '${TEXT}'")
+    problem("${file} does not quote the text that ${PROGRAM} writes, '${TEXT}'")
   endif()
   # (certutil names its hash; Get-FileHash's is SHA-256 unless named.)
   string(REGEX MATCHALL "certutil[ \n]+-hashfile[ \n]+[^ \n]+[ \n]+[A-Za-z0-9]+|-Algorithm[ \n]+[A-Za-z0-9]+" hashes "${text}")
   foreach(hash IN LISTS hashes)
     if(NOT hash MATCHES "[ \n]SHA256$")
-      message(FATAL_ERROR "${file} checks a download by another hash than SHA256SUMS's: ${hash}")
+      problem("${file} checks a download by another hash than SHA256SUMS's: ${hash}")
     endif()
   endforeach()
 endforeach()
+if(problems)
+  message(FATAL_ERROR "the documents do not say what ${PROGRAM} and ${LICENSE} say:${problems}")
+endif()
 message(STATUS "${MANUAL}, ${COPYRIGHT} and ${QUOTING} say what ${PROGRAM} and ${LICENSE} say")

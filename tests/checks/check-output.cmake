@@ -29,7 +29,8 @@ function(check_output dir text)
     if(NOT status STREQUAL "0" OR NOT out STREQUAL expected OR NOT err STREQUAL "")
       list(JOIN ARGN " " command)
       message(FATAL_ERROR "${command} ${way} (input: ${input}): status ${status}, "
-        "standard output (hexadecimal) '${out}', not '${expected}', standard error '${err}'")
+        "standard output (hexadecimal) '${out}', not '${expected}' (the text that tests/expected.txt "
+        "holds), standard error '${err}'")
     endif()
   endforeach()
 endfunction()
