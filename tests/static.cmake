@@ -7,13 +7,108 @@
 # the kernel one for one, so that strace counts them as it counts a native
 # program's. Included from every-build.cmake beside it.
 
+# What sets the two kinds of row apart, in functions of their own, which
+# add_cross_build calls by the row's kind, static or deb:
+#
+#   <kind>_needs(NAME)   adds to `missing` what the row needs beyond its
+#                        cross tools and emulator
+#   <kind>_facts(NAME)   sets `kind_row`, the lines of its cases' row that
+#                        the kind adds (add_cases); `kind_allow`, what its
+#                        program may take beyond the program's own calls;
+#                        `kind_form`, the form of its program, as
+#                        check-imports.cmake takes it; `kind_package`, its
+#                        package's file, and `kind_package_args`, what
+#                        check-packages.cmake checks of that kind
+#   <kind>_checks(NAME PROGRAM)  registers the checks of that kind alone
+#
+# A static program, linked against musl by its specs file, which musl-dev
+# brings (the compiler itself comes with any g++), loads nothing: no
+# program interpreter, no dynamic segment, no library, no versioned
+# symbol of any C library; its object takes from musl its own calls'
+# names alone, and what the compiler's code takes: a position-independent
+# object's global offset table or table of contents, ARM's unwinding
+# routine. Its package is a .tar.gz.
+function(static_needs name)
+  if(NOT EXISTS "${HOJE_BUILD_${name}_MUSL_SPECS}")
+    list(APPEND missing ${HOJE_BUILD_${name}_MUSL_SPECS})
+  endif()
+  set(missing "${missing}" PARENT_SCOPE)
+endfunction()
+function(static_facts name)
+  set(kind_row "" PARENT_SCOPE)
+  set(kind_allow _GLOBAL_OFFSET_TABLE_ .TOC. __aeabi_unwind_cpp_pr0 PARENT_SCOPE)
+  set(kind_form -DEXPECT= "-DFORBID=INTERP off,DYNAMIC off,Version References,GLIBC_"
+    -DOBJECTS=${${name}_dir}/CMakeFiles/hoje.dir PARENT_SCOPE)
+  hoje_package_file(package tar.gz ${PROJECT_VERSION} ${HOJE_BUILD_${name}_ARCH})
+  set(kind_package ${package} PARENT_SCOPE)
+  set(kind_package_args "" PARENT_SCOPE)
+endfunction()
+function(static_checks name program)
+  # It is mapped in two segments and a stack, the fewest that an ELF
+  # program can be (CMakeLists.txt says why).
+  hoje_check(NAME ${name}.segments
+    COMMAND ${CMAKE_COMMAND} -DREADELF=${CMAKE_READELF} -DFILE=${program} -P ${checks}/check-segments.cmake)
+  # It runs, and fails, the same alone in an empty root folder, where no
+  # emulator could follow it.
+  if(NOT HOJE_BUILD_${name}_EMULATOR)
+    hoje_check(NAME ${name}.empty-root TIMEOUT 60
+      COMMAND sh ${checks}/run-in-empty-root.sh ${program} ${HOJE_EXPECTED_TEXT})
+  endif()
+endfunction()
+
+# A Debian package's program is linked against its architecture's glibc,
+# whose libc6-dev brings it, and whose loader runs it. It takes of glibc
+# what the native program takes (native.cmake), and the words for every
+# error, from the same glibc as the harness's, whose error numbers Linux
+# gives alike on every one of these architectures. Its package is a .deb,
+# which lintian passes too.
+function(deb_needs name)
+  hoje_debian_arch(deb_arch ${HOJE_BUILD_${name}_TARGET})
+  set(no_libc yes)
+  if(deb_arch AND HOJE_DPKG)
+    execute_process(COMMAND ${HOJE_DPKG} -s libc6-dev:${deb_arch} OUTPUT_QUIET ERROR_QUIET RESULT_VARIABLE no_libc)
+  endif()
+  if(NOT deb_arch)
+    list(APPEND missing dpkg-architecture)
+  elseif(no_libc)
+    list(APPEND missing libc6-dev:${deb_arch})
+  endif()
+  set(missing "${missing}" PARENT_SCOPE)
+  set(deb_arch "${deb_arch}" PARENT_SCOPE)
+endfunction()
+function(deb_facts name)
+  set(kind_row "")
+  row(kind_row can host-errors)
+  set(kind_row "${kind_row}" PARENT_SCOPE)
+  # (ARM's start-up code calls abort, should main's caller return.)
+  set(allow ${glibc_takes})
+  if(HOJE_BUILD_${name}_ARCH MATCHES "^(aarch64|arm)")
+    list(APPEND allow abort)
+  endif()
+  set(kind_allow ${allow} PARENT_SCOPE)
+  set(kind_form -DEXPECT=libc.so.6 PARENT_SCOPE)
+  hoje_package_file(package deb ${PROJECT_VERSION} ${deb_arch})
+  set(kind_package ${package} PARENT_SCOPE)
+  set(kind_package_args -DREADME=${PROJECT_SOURCE_DIR}/README.md -DFORTIFY=ON PARENT_SCOPE)
+endfunction()
+function(deb_checks name program)
+  find_program(HOJE_LINTIAN lintian NO_CACHE)
+  if(HOJE_LINTIAN)
+    hoje_check(NAME ${name}.lintian AFTER ${name}_package
+      COMMAND ${CMAKE_COMMAND} -DLINTIAN=${HOJE_LINTIAN} -DPACKAGE=${CMAKE_CURRENT_BINARY_DIR}/${name}-packages/${kind_package}
+              -P ${checks}/check-lintian.cmake)
+  else()
+    skip_part(PACKAGES ${name}.lintian "${name}'s lintian check" "not found: lintian (Debian: lintian)")
+  endif()
+endfunction()
+
 # add_cross_build(NAME): builds the preset NAME in a folder NAME, and adds
 # its cases and checks, named NAME.*; without its tools, one skipped test,
 # NAME, names its Debian packages.
 function(add_cross_build name)
-  set(static OFF)
+  set(kind deb)
   if(name IN_LIST HOJE_STATIC_BUILDS)
-    set(static ON)
+    set(kind static)
   endif()
   set(target ${HOJE_BUILD_${name}_TARGET})
   set(emulator ${HOJE_BUILD_${name}_EMULATOR})
@@ -35,23 +130,7 @@ function(add_cross_build name)
       list(APPEND missing ${tool})
     endif()
   endforeach()
-  # musl's specs file, which its musl-dev package brings: the compiler
-  # itself comes with any g++. A Debian package's C library, that
-  # architecture's libc6-dev, whose loader runs the program.
-  if(static AND NOT EXISTS "${HOJE_BUILD_${name}_MUSL_SPECS}")
-    list(APPEND missing ${HOJE_BUILD_${name}_MUSL_SPECS})
-  elseif(NOT static)
-    hoje_debian_arch(deb_arch ${target})
-    set(no_libc yes)
-    if(deb_arch AND HOJE_DPKG)
-      execute_process(COMMAND ${HOJE_DPKG} -s libc6-dev:${deb_arch} OUTPUT_QUIET ERROR_QUIET RESULT_VARIABLE no_libc)
-    endif()
-    if(NOT deb_arch)
-      list(APPEND missing dpkg-architecture)
-    elseif(no_libc)
-      list(APPEND missing libc6-dev:${deb_arch})
-    endif()
-  endif()
+  cmake_language(CALL ${kind}_needs ${name})
   if(missing)
     string(STRIP "${HOJE_BUILD_${name}_DEBIAN} ${HOJE_BUILD_${name}_DEBIAN_RUN}" packages)
     skip_part(STATIC ${name} "${name} cases" "not found: ${missing} (Debian: ${packages})")
@@ -68,6 +147,7 @@ function(add_cross_build name)
 
   add_sub_build(${name} ${name} hoje all hoje_floor)
   set(program "${${name}_program}")
+  cmake_language(CALL ${kind}_facts ${name})
   # Its row (add_cases, CMakeLists.txt): what starts it, and what its cases
   # use. Under qemu, qemu lists its calls; strace counts its writes, and
   # fails them, through qemu's own calls, one for one.
@@ -82,12 +162,7 @@ function(add_cross_build name)
     by_strace(row call-list)
   endif()
   by_strace(row write-count fail-write fail-close)
-  # A Debian package's program takes glibc's words for every error, from
-  # the same glibc as the harness's, whose error numbers Linux gives alike
-  # on every one of these architectures.
-  if(NOT static)
-    row(row can host-errors)
-  endif()
+  string(APPEND row "${kind_row}")
   # The qemu of its architecture: its emulator, or, for a program that
   # runs with none, the one that runs it for the cases at other dates
   # and on other CPUs (below).
@@ -128,13 +203,7 @@ function(add_cross_build name)
   add_cases(${name} PROGRAM ${program} ROW "${row}" LABELS ${labels})
 
   # A program of its architecture, in the form its cross tools make by
-  # default. A static one loads nothing: no program interpreter, no
-  # dynamic segment, no library, no versioned symbol of any C library;
-  # its object takes from musl its own calls' names alone, and what the
-  # compiler's code takes: a position-independent object's global offset
-  # table or table of contents, ARM's unwinding routine. A Debian
-  # package's needs glibc alone, and takes of it what the native program
-  # takes (native.cmake).
+  # default, that takes what its kind allows beyond its own calls.
   # (Read in English, whatever the caller's language: the words matched
   # are objdump's own.)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C LANGUAGE= ${objdump} --help
@@ -143,22 +212,11 @@ function(add_cross_build name)
     message(FATAL_ERROR "${objdump} names no target it supports")
   endif()
   set(format "${CMAKE_MATCH_1}")
-  if(static)
-    set(allow ${hoje_takes} _GLOBAL_OFFSET_TABLE_ .TOC. __aeabi_unwind_cpp_pr0)
-    set(form -DEXPECT= "-DFORBID=INTERP off,DYNAMIC off,Version References,GLIBC_"
-      -DOBJECTS=${${name}_dir}/CMakeFiles/hoje.dir)
-  else()
-    # (ARM's start-up code calls abort, should main's caller return.)
-    set(allow ${hoje_takes} ${glibc_takes})
-    if(HOJE_BUILD_${name}_ARCH MATCHES "^(aarch64|arm)")
-      list(APPEND allow abort)
-    endif()
-    set(form -DEXPECT=libc.so.6)
-  endif()
+  set(allow ${hoje_takes} ${kind_allow})
   list(JOIN allow "," allow)
   hoje_check(NAME ${name}.imports
     COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${objdump} -DFILE=${program} "-DREQUIRE=file format ${format}"
-            ${form} "-DALLOW=${allow}" -P ${checks}/check-imports.cmake)
+            ${kind_form} "-DALLOW=${allow}" -P ${checks}/check-imports.cmake)
 
   # It runs on the oldest CPU that its row claims, and on the newest, as
   # qemu's user mode emulates them: the static x86-64 program too, which
@@ -173,55 +231,27 @@ function(add_cross_build name)
               "-DTEXT=${HOJE_EXPECTED_TEXT}" -P ${checks}/check-cpus.cmake)
   endif()
 
-  # A static program is mapped in two segments and a stack, the fewest
-  # that an ELF program can be (CMakeLists.txt says why).
-  if(static)
-    hoje_check(NAME ${name}.segments
-      COMMAND ${CMAKE_COMMAND} -DREADELF=${CMAKE_READELF} -DFILE=${program} -P ${checks}/check-segments.cmake)
-  endif()
-
   # Its segments map on the largest pages of its architecture's kernels,
   # which qemu cannot show.
   hoje_check(NAME ${name}.pages
     COMMAND ${CMAKE_COMMAND} -DREADELF=${CMAKE_READELF} -DFILE=${program} -DPAGE=${HOJE_BUILD_${name}_PAGES}
             -P ${checks}/check-pages.cmake)
 
-  # It runs, and fails, the same alone in an empty root folder, where no
-  # emulator could follow it.
-  if(static AND NOT launcher)
-    hoje_check(NAME ${name}.empty-root TIMEOUT 60
-      COMMAND sh ${checks}/run-in-empty-root.sh ${program} ${HOJE_EXPECTED_TEXT})
-  endif()
-
   # Built again in another folder, it comes out the same.
   hoje_check(NAME ${name}.reproducible
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DDIR=${CMAKE_CURRENT_BINARY_DIR}/${name}-rebuilt
             -DFILE=${program} -DPRESET=${name} -P ${checks}/check-reproducible.cmake)
 
-  # What its package holds: a static program's .tar.gz, or a .deb, which
-  # lintian passes too.
-  if(static)
-    hoje_package_file(package tar.gz ${PROJECT_VERSION} ${HOJE_BUILD_${name}_ARCH})
-    set(of_deb "")
-  else()
-    hoje_package_file(package deb ${PROJECT_VERSION} ${deb_arch})
-    set(of_deb -DREADME=${PROJECT_SOURCE_DIR}/README.md -DFORTIFY=ON)
-  endif()
+  # What its package holds.
   list(JOIN launcher "," launcher)
   hoje_check(NAME ${name}.package SETS ${name}_package
     COMMAND ${CMAKE_COMMAND} -DBUILD=${${name}_dir} -DCONFIG=Release
-            -DDIR=${CMAKE_CURRENT_BINARY_DIR}/${name}-packages -DPACKAGE=${package} -DVERSION=${PROJECT_VERSION}
-            -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog ${of_deb}
+            -DDIR=${CMAKE_CURRENT_BINARY_DIR}/${name}-packages -DPACKAGE=${kind_package} -DVERSION=${PROJECT_VERSION}
+            -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/changelog ${kind_package_args}
             -DREADELF=${CMAKE_READELF} "-DLAUNCHER=${launcher}" "-DTEXT=${HOJE_EXPECTED_TEXT}"
             -P ${checks}/check-packages.cmake)
-  find_program(HOJE_LINTIAN lintian NO_CACHE)
-  if(NOT static AND HOJE_LINTIAN)
-    hoje_check(NAME ${name}.lintian AFTER ${name}_package
-      COMMAND ${CMAKE_COMMAND} -DLINTIAN=${HOJE_LINTIAN} -DPACKAGE=${CMAKE_CURRENT_BINARY_DIR}/${name}-packages/${package}
-              -P ${checks}/check-lintian.cmake)
-  elseif(NOT static)
-    skip_part(PACKAGES ${name}.lintian "${name}'s lintian check" "not found: lintian (Debian: lintian)")
-  endif()
+
+  cmake_language(CALL ${kind}_checks ${name} ${program})
 endfunction()
 
 foreach(name IN LISTS HOJE_STATIC_BUILDS HOJE_DEBIAN_CROSS_BUILDS)
