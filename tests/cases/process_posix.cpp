@@ -699,6 +699,152 @@ std::string state_change(const char *stream, const StreamState &before, const St
 
 } // namespace
 
+// The program's standard streams, as a case sets them: what the child gets
+// (`child`, -1 for a stream left closed, each descriptor held by `held`
+// until the program has ended), and the sides that the harness reads
+// (`out_reader`, `err_reader`) or keeps (`in_other`: the other side of its
+// input, a pipe's writer or a terminal's master).
+struct Streams {
+	Fd held[3];
+	int child[3] = {-1, -1, -1};
+	Fd out_reader, err_reader;
+	Pipe in_other;
+};
+
+Streams open_streams(const Options &options, const std::string &out_file, const std::string &err_file)
+{
+	Streams s;
+	Fd child_in;
+	Pipe in_pipe;
+	switch (options.input) {
+	case Input::closed:
+		break;
+	case Input::empty:
+		child_in = open_file("/dev/null", O_RDONLY);
+		break;
+	case Input::terminal:
+		// The terminal's other side stays open until the case is over: a
+		// program that reads it waits for a line that never comes.
+		in_pipe = make_terminal();
+		child_in = std::move(in_pipe.write);
+		break;
+	case Input::data:
+	case Input::open_pipe:
+		in_pipe = make_pipe();
+		fill(in_pipe.write.get(), kInputData);
+		if (options.input == Input::data)
+			in_pipe.write.reset();
+		child_in = std::move(in_pipe.read);
+		break;
+	}
+	const Output error = cmd_opens_nul(options) ? Output::pipe : options.error;
+	Fd child_out = open_output(options.output, out_file, s.out_reader);
+	Fd child_err = open_output(error, err_file, s.err_reader);
+	if (options.interactive) {
+		// One terminal for the three; the test reads what shows on it.
+		in_pipe = make_terminal();
+		s.out_reader = std::move(in_pipe.read);
+		s.err_reader.reset();
+		child_in = std::move(in_pipe.write);
+		s.child[0] = s.child[1] = s.child[2] = child_in.get();
+	} else {
+		s.child[0] = child_in.get();
+		s.child[1] = child_out.get();
+		s.child[2] = child_err.get();
+	}
+	s.held[0] = std::move(child_in);
+	s.held[1] = std::move(child_out);
+	s.held[2] = std::move(child_err);
+	s.in_other = std::move(in_pipe);
+	return s;
+}
+
+// In the child: makes `fds` its standard streams, and the rest of its
+// start as the case sets it (its terminal, signals, folder, limits and
+// user), and executes the program; never returns.
+[[noreturn]] void exec_program(const Options &options, const int fds[3], const std::string &dir_name,
+                               const std::string &executable, std::vector<char *> &argv,
+                               std::vector<char *> &envp)
+{
+	// Every descriptor made above is close-on-exec and numbered 3 or
+	// higher (main makes sure 0 to 2 are taken), so dup2 cannot clobber
+	// one still to be moved, and only 0 to 2 reach the program.
+	for (int fd = 0; fd < 3; ++fd) {
+		if (fds[fd] < 0)
+			::close(fd);
+		else if (::dup2(fds[fd], fd) < 0)
+			::_exit(126);
+	}
+	// The terminal becomes the session's, as it is its login shell's.
+	if (options.interactive && ::ioctl(0, TIOCSCTTY, 0) != 0)
+		::_exit(126);
+	sigset_t all;
+	sigfillset(&all);
+	sigprocmask(SIG_UNBLOCK, &all, nullptr);
+	::signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+	if (::chdir(dir_name.c_str()) != 0)
+		::_exit(126);
+	for (const auto &[limit, value] : options.limits) {
+		const auto resource = limit == Limit::files           ? RLIMIT_NOFILE
+		                      : limit == Limit::stack         ? RLIMIT_STACK
+		                      : limit == Limit::cpu           ? RLIMIT_CPU
+		                      : limit == Limit::address_space ? RLIMIT_AS
+		                      : limit == Limit::data          ? RLIMIT_DATA
+		                                                      : RLIMIT_FSIZE;
+		struct rlimit r;
+		if (::getrlimit(resource, &r) != 0)
+			::_exit(126);
+		r.rlim_cur = std::min(static_cast<rlim_t>(value), r.rlim_max);
+		if (::setrlimit(resource, &r) != 0)
+			::_exit(126);
+	}
+	if (options.user != 0 && ::geteuid() == 0 &&
+	    (::setgroups(0, nullptr) != 0 || ::setgid(options.user) != 0 || ::setuid(options.user) != 0))
+		::_exit(126);
+	// execvp finds a program by name on the PATH of `environ`: the
+	// program's own environment.
+	environ = envp.data();
+	::execvp(executable.c_str(), argv.data());
+	::_exit(127);
+}
+
+// How the program ended, and, where it exited and no tracer's cost is
+// counted with it, what it and what it reaped cost (Linux counts its
+// peak memory in kilobytes).
+void note_end(Result &r, const Options &options, const Waited &w)
+{
+	r.held_open = w.held_open;
+	if (WIFEXITED(w.wstatus)) {
+		r.exited = true;
+		r.status = WEXITSTATUS(w.wstatus);
+	} else if (WIFSIGNALED(w.wstatus)) {
+		r.signal = WTERMSIG(w.wstatus);
+	}
+	if (w.exited && !options.trace && !options.calls && !output_fails(options)) {
+		r.measured = true;
+		const auto seconds = [](const timeval &t) {
+			return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+		};
+		r.cpu_seconds = seconds(w.usage.ru_utime) + seconds(w.usage.ru_stime);
+		r.peak_bytes = static_cast<long long>(w.usage.ru_maxrss) * 1024;
+	}
+}
+
+// What the case's trace shows: the program's calls, or its writes.
+void read_trace(Result &r, const Options &options, const std::string &trace_file)
+{
+	if (options.calls) {
+		r.calls = lines(read_file(trace_file));
+		r.stacks = shows_stacks();
+	}
+	if (options.trace && by("write-count", "strace")) {
+		r.writes = strace_writes(read_file(trace_file));
+	} else if (options.trace) {
+		r.writes = wine_writes(r.err, g_harness.command.back());
+		r.err = untraced(r.err);
+	}
+}
+
 Result run_once(const Options &options)
 {
 	using Clock = std::chrono::steady_clock;
@@ -725,43 +871,10 @@ Result run_once(const Options &options)
 	envp.push_back(nullptr);
 	std::string dir_name = dir.path().string();
 
-	// What the child gets as its standard streams; -1 leaves one closed.
-	Fd child_in;
-	Pipe in_pipe;
-	switch (options.input) {
-	case Input::closed:
-		break;
-	case Input::empty:
-		child_in = open_file("/dev/null", O_RDONLY);
-		break;
-	case Input::terminal:
-		// The terminal's other side stays open until the case is over: a
-		// program that reads it waits for a line that never comes.
-		in_pipe = make_terminal();
-		child_in = std::move(in_pipe.write);
-		break;
-	case Input::data:
-	case Input::open_pipe:
-		in_pipe = make_pipe();
-		fill(in_pipe.write.get(), kInputData);
-		if (options.input == Input::data)
-			in_pipe.write.reset();
-		child_in = std::move(in_pipe.read);
-		break;
-	}
-	const Output error = cmd_opens_nul(options) ? Output::pipe : options.error;
-	Fd out_reader, err_reader;
-	Fd child_out = open_output(options.output, out_file, out_reader);
-	Fd child_err = open_output(error, err_file, err_reader);
-	int child_fds[3] = {child_in.get(), child_out.get(), child_err.get()};
-	if (options.interactive) {
-		// One terminal for the three; the test reads what shows on it.
-		in_pipe = make_terminal();
-		out_reader = std::move(in_pipe.read);
-		err_reader.reset();
-		child_in = std::move(in_pipe.write);
-		child_fds[0] = child_fds[1] = child_fds[2] = child_in.get();
-	}
+	Streams streams = open_streams(options, out_file, err_file);
+	const int *child_fds = streams.child;
+	Fd &out_reader = streams.out_reader, &err_reader = streams.err_reader;
+	Pipe &in_pipe = streams.in_other;
 	StreamState before[3], after[3];
 	for (int fd = 0; fd < 3; ++fd)
 		before[fd] = stream_state(child_fds[fd]);
@@ -777,49 +890,8 @@ Result run_once(const Options &options)
 	const pid_t pid = fork_running_group(options.interactive);
 	if (pid > 0)
 		note_faketime_files(options.date.empty() ? 0 : pid);
-	if (pid == 0) {
-		// Every descriptor made above is close-on-exec and numbered 3 or
-		// higher (main makes sure 0 to 2 are taken), so dup2 cannot clobber
-		// one still to be moved, and only 0 to 2 reach the program.
-		for (int fd = 0; fd < 3; ++fd) {
-			if (child_fds[fd] < 0)
-				::close(fd);
-			else if (::dup2(child_fds[fd], fd) < 0)
-				::_exit(126);
-		}
-		// The terminal becomes the session's, as it is its login shell's.
-		if (options.interactive && ::ioctl(0, TIOCSCTTY, 0) != 0)
-			::_exit(126);
-		sigset_t all;
-		sigfillset(&all);
-		sigprocmask(SIG_UNBLOCK, &all, nullptr);
-		::signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
-		if (::chdir(dir_name.c_str()) != 0)
-			::_exit(126);
-		for (const auto &[limit, value] : options.limits) {
-			const auto resource = limit == Limit::files           ? RLIMIT_NOFILE
-			                      : limit == Limit::stack         ? RLIMIT_STACK
-			                      : limit == Limit::cpu           ? RLIMIT_CPU
-			                      : limit == Limit::address_space ? RLIMIT_AS
-			                      : limit == Limit::data          ? RLIMIT_DATA
-			                                                      : RLIMIT_FSIZE;
-			struct rlimit r;
-			if (::getrlimit(resource, &r) != 0)
-				::_exit(126);
-			r.rlim_cur = std::min(static_cast<rlim_t>(value), r.rlim_max);
-			if (::setrlimit(resource, &r) != 0)
-				::_exit(126);
-		}
-		if (options.user != 0 && ::geteuid() == 0 &&
-		    (::setgroups(0, nullptr) != 0 || ::setgid(options.user) != 0 ||
-		     ::setuid(options.user) != 0))
-			::_exit(126);
-		// execvp finds a program by name on the PATH of `environ`: the
-		// program's own environment.
-		environ = envp.data();
-		::execvp(executable.c_str(), argv.data());
-		::_exit(127);
-	}
+	if (pid == 0)
+		exec_program(options, child_fds, dir_name, executable, argv, envp);
 
 	// The harness keeps its side of each stream until the program has
 	// ended, to see then what the program left of its state; then lets it
@@ -834,9 +906,8 @@ Result run_once(const Options &options)
 		if ((options.output == Output::appended || options.output == Output::after_data) &&
 		    ::fstat(child_fds[1], &file) == 0 && ::lseek(child_fds[1], 0, SEEK_CUR) != file.st_size)
 			r.changed += "standard output: its offset is not at the end of what it wrote\n";
-		child_in.reset();
-		child_out.reset();
-		child_err.reset();
+		for (Fd &held : streams.held)
+			held.reset();
 	};
 	Waited w = drain_and_wait<Clock>(pid, out_reader.get(), r.out, err_reader.get(), r.err, deadline,
 	                                 exited);
@@ -864,39 +935,13 @@ Result run_once(const Options &options)
 		after[fd].terminal = before[fd].terminal && ::tcgetattr(masters[fd], &after[fd].modes) == 0;
 		r.changed += state_change(names[fd], before[fd], after[fd]);
 	}
-	r.held_open = w.held_open;
-	const int wstatus = w.wstatus;
-	if (WIFEXITED(wstatus)) {
-		r.exited = true;
-		r.status = WEXITSTATUS(wstatus);
-	} else if (WIFSIGNALED(wstatus)) {
-		r.signal = WTERMSIG(wstatus);
-	}
-	// What the process and what it reaped cost, where no tracer's cost is
-	// counted with it; Linux counts its peak memory in kilobytes.
-	if (w.exited && !options.trace && !options.calls && !output_fails(options)) {
-		r.measured = true;
-		const auto seconds = [](const timeval &t) {
-			return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-		};
-		r.cpu_seconds = seconds(w.usage.ru_utime) + seconds(w.usage.ru_stime);
-		r.peak_bytes = static_cast<long long>(w.usage.ru_maxrss) * 1024;
-	}
+	note_end(r, options, w);
 	struct stat folder_after = {};
 	if (::stat(dir_name.c_str(), &folder_after) != 0 || folder_after.st_mode != folder_before.st_mode)
 		r.changed += "its working folder's mode changed\n";
 
 	read_files_left(r, options, dir, out_file, err_file);
-	if (options.calls) {
-		r.calls = lines(read_file(trace_file));
-		r.stacks = shows_stacks();
-	}
-	if (options.trace && by("write-count", "strace")) {
-		r.writes = strace_writes(read_file(trace_file));
-	} else if (options.trace) {
-		r.writes = wine_writes(r.err, g_harness.command.back());
-		r.err = untraced(r.err);
-	}
+	read_trace(r, options, trace_file);
 	return r;
 }
 

@@ -198,6 +198,79 @@ std::string machine_lacks(const Options &)
 	return "";
 }
 
+// What the program gets as its standard input (nothing, where the case
+// leaves it closed); `in_pipe` keeps the pipe's writer, where the case
+// leaves it open.
+Handle open_input(const Options &options, Pipe &in_pipe)
+{
+	Handle child_in;
+	switch (options.input) {
+	case Input::closed:
+		break;
+	case Input::empty:
+		child_in = open_file("NUL", GENERIC_READ, OPEN_EXISTING);
+		break;
+	case Input::terminal:
+		break;
+	case Input::data:
+	case Input::open_pipe: {
+		in_pipe = make_pipe(true);
+		DWORD put;
+		if (!WriteFile(in_pipe.write.get(), kInputData.data(), static_cast<DWORD>(kInputData.size()),
+		               &put, nullptr))
+			throw failure("WriteFile");
+		if (options.input == Input::data)
+			in_pipe.write.reset();
+		child_in = std::move(in_pipe.read);
+		break;
+	}
+	}
+	return child_in;
+}
+
+// The program's process, started suspended in a job of its own, and
+// what holds it.
+struct Started {
+	Handle job, process, thread;
+};
+
+Started start_in_job(const char *application, std::string &line, char *environment, const std::string &folder,
+                     STARTUPINFOA &si)
+{
+	// The program starts suspended, and runs once it is in its job: all it
+	// starts is in the job too, and ends when the job's last handle is
+	// closed, at the end of the case or of the harness.
+	Started started;
+	started.job = Handle(CreateJobObjectA(nullptr, nullptr));
+	Handle &job = started.job;
+	JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+	limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+	if (job.get() == nullptr ||
+	    !SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits))
+		throw failure("CreateJobObject");
+	// Under wine, now and then, a process fails to start before any of
+	// its code has run, under load (once in some thousand starts): wine
+	// then says ERROR_INTERNAL_ERROR. It is tried again; a program that
+	// cannot start fails every time, with its own error.
+	PROCESS_INFORMATION pi;
+	for (int tries = 1;; ++tries) {
+		if (CreateProcessA(application, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+		                   environment, folder.c_str(), &si, &pi))
+			break;
+		if (GetLastError() != ERROR_INTERNAL_ERROR || tries == 3)
+			throw failure("CreateProcess " + g_harness.command.front() + " (try " +
+			              std::to_string(tries) + ")");
+		std::fputs("hoje_tests: CreateProcess: ERROR_INTERNAL_ERROR: trying again\n", stderr);
+	}
+	started.process = Handle(pi.hProcess);
+	started.thread = Handle(pi.hThread);
+	if (!AssignProcessToJobObject(job.get(), started.process.get())) {
+		TerminateProcess(started.process.get(), 255);
+		throw failure("AssignProcessToJobObject");
+	}
+	return started;
+}
+
 Result run_once(const Options &options)
 {
 	using Clock = std::chrono::steady_clock;
@@ -233,29 +306,8 @@ Result run_once(const Options &options)
 		line += quote(a) + ' ';
 	line.pop_back();
 
-	Handle child_in;
 	Pipe in_pipe;
-	switch (options.input) {
-	case Input::closed:
-		break;
-	case Input::empty:
-		child_in = open_file("NUL", GENERIC_READ, OPEN_EXISTING);
-		break;
-	case Input::terminal:
-		break;
-	case Input::data:
-	case Input::open_pipe: {
-		in_pipe = make_pipe(true);
-		DWORD put;
-		if (!WriteFile(in_pipe.write.get(), kInputData.data(), static_cast<DWORD>(kInputData.size()),
-		               &put, nullptr))
-			throw failure("WriteFile");
-		if (options.input == Input::data)
-			in_pipe.write.reset();
-		child_in = std::move(in_pipe.read);
-		break;
-	}
-	}
+	Handle child_in = open_input(options, in_pipe);
 	Handle out_reader, err_reader;
 	Handle child_out = open_output(options.output, out_file, out_reader);
 	Handle child_err = open_output(options.error, err_file, err_reader);
@@ -274,34 +326,8 @@ Result run_once(const Options &options)
 		block = environment_block(options);
 	char *environment = block.empty() ? nullptr : block.data();
 	const DWORD folder_before = GetFileAttributesA(dir.path().string().c_str());
-	// The program starts suspended, and runs once it is in its job: all it
-	// starts is in the job too, and ends when the job's last handle is
-	// closed, at the end of the case or of the harness.
-	Handle job(CreateJobObjectA(nullptr, nullptr));
-	JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
-	limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-	if (job.get() == nullptr ||
-	    !SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits))
-		throw failure("CreateJobObject");
-	// Under wine, now and then, a process fails to start before any of
-	// its code has run, under load (once in some thousand starts): wine
-	// then says ERROR_INTERNAL_ERROR. It is tried again; a program that
-	// cannot start fails every time, with its own error.
-	PROCESS_INFORMATION pi;
-	for (int tries = 1;; ++tries) {
-		if (CreateProcessA(application, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
-		                   environment, dir.path().string().c_str(), &si, &pi))
-			break;
-		if (GetLastError() != ERROR_INTERNAL_ERROR || tries == 3)
-			throw failure("CreateProcess " + g_harness.command.front() + " (try " +
-			              std::to_string(tries) + ")");
-		std::fputs("hoje_tests: CreateProcess: ERROR_INTERNAL_ERROR: trying again\n", stderr);
-	}
-	Handle process(pi.hProcess), thread(pi.hThread);
-	if (!AssignProcessToJobObject(job.get(), process.get())) {
-		TerminateProcess(process.get(), 255);
-		throw failure("AssignProcessToJobObject");
-	}
+	Started started = start_in_job(application, line, environment, dir.path().string(), si);
+	Handle &job = started.job, &process = started.process, &thread = started.thread;
 	if (options.by_name)
 		SetEnvironmentVariableA("PATH", path.c_str());
 	ResumeThread(thread.get());
