@@ -49,10 +49,15 @@ function(static_checks name program)
   hoje_check(NAME ${name}.segments
     COMMAND ${CMAKE_COMMAND} -DREADELF=${CMAKE_READELF} -DFILE=${program} -P ${checks}/check-segments.cmake)
   # It runs, and fails, the same alone in an empty root folder, where no
-  # emulator could follow it.
+  # emulator could follow it. And the README's lines for a tarball, run
+  # with its own, unpack it, run it, copy it under a prefix and remove it
+  # from there.
   if(NOT HOJE_BUILD_${name}_EMULATOR)
     hoje_check(NAME ${name}.empty-root TIMEOUT 60
       COMMAND sh ${checks}/run-in-empty-root.sh ${program} ${HOJE_EXPECTED_TEXT})
+    hoje_check(NAME ${name}.readme AFTER ${name}_package
+      COMMAND sh ${checks}/check-readme-install.sh ${PROJECT_SOURCE_DIR}/README.md
+              ${CMAKE_CURRENT_BINARY_DIR}/${name}-packages/${kind_package} ${HOJE_EXPECTED_TEXT})
   endif()
 endfunction()
 
