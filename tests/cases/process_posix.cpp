@@ -104,10 +104,12 @@ extern "C" void end_case_and_die(int sig)
 // Forks a child in a process group of its own, the running group, which
 // the harness's end ends, and which ends itself if the harness is killed,
 // even before the child could hear of it: the signals that end the harness
-// wait until it knows the group. With `session`, the group leads a session
-// of its own too, as a terminal's login shell does. Returns as fork does;
-// throws where fork fails.
-pid_t fork_running_group(bool session = false)
+// wait until it knows the group, and, with `faketime`, that the child is
+// given libfaketime, whose files it then removes (note_faketime_files).
+// With `session`, the group leads a session of its own too, as a
+// terminal's login shell does. Returns as fork does; throws where fork
+// fails.
+pid_t fork_running_group(bool session = false, bool faketime = false)
 {
 	sigset_t ending, before;
 	sigemptyset(&ending);
@@ -138,6 +140,7 @@ pid_t fork_running_group(bool session = false)
 	if (!session)
 		::setpgid(pid, pid);
 	running_group = pid;
+	note_faketime_files(faketime ? pid : 0);
 	::sigprocmask(SIG_SETMASK, &before, nullptr);
 	return pid;
 }
@@ -887,9 +890,7 @@ Result run_once(const Options &options)
 	struct stat folder_before = {};
 	::stat(dir_name.c_str(), &folder_before);
 
-	const pid_t pid = fork_running_group(options.interactive);
-	if (pid > 0)
-		note_faketime_files(options.date.empty() ? 0 : pid);
+	const pid_t pid = fork_running_group(options.interactive, !options.date.empty());
 	if (pid == 0)
 		exec_program(options, child_fds, dir_name, executable, argv, envp);
 
