@@ -36,7 +36,10 @@ for path; do
 	rm -f -- "$path"
 done
 REMOVE
-sed -e "s|$old|$new|g" -e 's|sudo ||g' -e "s|/usr/local|$work/prefix|g" -e "s|xargs rm -f|xargs sh $work/remove|g" \
+# (The lines run in a folder beside the prefix, which they name by a
+# relative path: the check's own folder may hold a blank, which the
+# README's lines, for /usr/local, do not quote.)
+sed -e "s|$old|$new|g" -e 's|sudo ||g' -e 's|/usr/local|../prefix|g' -e 's|xargs rm -f|xargs sh ../remove|g' \
 	"$work/lines" >"$work/script"
 mkdir "$work/run" "$work/prefix"
 cp "$tarball" "$work/run/"
