@@ -244,7 +244,10 @@ function(add_windows_build name)
   if(NOT runs)
     return()
   endif()
-  set(main_takes ${hoje_takes} _errno __doserrno __iob_func)
+  # (Its streams through __iob_func, or, where a newer mingw-w64 builds
+  # for 32-bit Windows, Debian unstable's, through __p__iob, from the
+  # program's own code beside main.)
+  set(main_takes ${hoje_takes} _errno __doserrno __iob_func __p__iob)
   list(REMOVE_ITEM main_takes __errno_location stdout stderr)
   list(JOIN main_takes "," main_takes)
   set(launcher ${HOJE_ENV} ${wine_env} WINEDEBUG=-all,err+virtual,+relay ${wine})
